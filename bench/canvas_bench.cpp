@@ -46,8 +46,8 @@ QStringList benchRequest(int sums = 192, int acrossLevels = 3)
     for (int i = 0; i < sums; ++i) {
         if (i > 0)
             verbs += QStringLiteral(" AND ");
-        verbs += (i % 2 == 0 ? QStringLiteral("UNITS") : QStringLiteral("REVENUE")) +
-                 QStringLiteral(" AS 'C%1'").arg(i + 1);
+        verbs +=
+            (i % 2 == 0 ? QStringLiteral("UNITS") : QStringLiteral("REVENUE")) + QStringLiteral(" AS 'C%1'").arg(i + 1);
         if (i % 6 == 5) {
             lines << verbs;
             verbs.clear();
@@ -98,8 +98,7 @@ int main(int argc, char** argv)
     canvas.FlushRecalc();
     const double opened = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     std::printf("columns %zu, repetitions %d, parts %zu, panels %d, canvas %dx%d\n", canvas.DefaultColumns().size(),
-                canvas.GetRepetitions(), canvas.Parts().size(), canvas.PanelCount(), canvas.width(),
-                canvas.height());
+                canvas.GetRepetitions(), canvas.Parts().size(), canvas.PanelCount(), canvas.width(), canvas.height());
 
     // A paint is of what a painter window shows: the canvas's first 1600 pixels across.
     const QRect view(0, 0, std::min(canvas.width(), 1600), std::min(canvas.height(), 1200));

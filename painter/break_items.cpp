@@ -113,8 +113,11 @@ void CBreakItem::WriteRequest(QString& out)
 {
     out += QStringLiteral("\r\nON ") + (owner_ != nullptr ? owner_->GetFieldName() : GetFieldName()) + QLatin1Char(' ');
     WriteBreakWords(out);
+    // The condition goes on a line of its own: after a heading's text lines, which end their
+    // line already, it follows at once, with no blank line between.
     if (!condition_.isEmpty())
-        out += QStringLiteral("  \r\n") + condition_ + QLatin1Char(';');
+        out += (out.endsWith(QLatin1String("\r\n")) ? QString() : QStringLiteral("  \r\n")) + condition_ +
+               QLatin1Char(';');
 }
 
 void CBreakItem::OnWhenEdited(int flag, const QString* expression)

@@ -76,6 +76,7 @@ class CSubtotalItem : public CBreakItem {
 public:
     using CBreakItem::CBreakItem;
     const char* GetRuntimeClass() const override { return "CSubtotalItem"; }
+    int OnCommand(int command) override;
     void Serialize(CArchive& archive) override;
     int GetItemType() const override { return kind::kSubtotal; }
     int GetPopupMenuId() const override { return 1007; }
@@ -183,6 +184,7 @@ public:
     int GetAscent() override { return GetLineHeight(); }
     void InitPopupMenu(QMenu& menu) override;
     void DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin) override;
+    int OnCommand(int command) override;
     bool repage() const { return repage_ != 0; }
     void SetRepage(bool repage) { repage_ = repage ? 1 : 0; }
     // How many page-break items share the pattern brush now.

@@ -83,6 +83,7 @@ public:
     void SetColumn(CColumnItem* column) { column_ = column; }
     void EditTitle();
     void OnTitleEdited(int action, const QString& text, const LOGFONT& font, COLORREF textColor) override;
+    int OnCommand(int command) override;
 
 private:
     // A single line: ACROSS titles, or verb titles while the canvas writes them on one line.
@@ -115,6 +116,7 @@ public:
     bool CanCut() const override { return true; }
     bool CanCopy() const override { return true; }
     void UpdateMetrics() override;
+    int OnCommand(int command) override;
     void DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin) override;
     void InitPopupMenu(QMenu& menu) override;
     bool CanInsertAt(bool atStart, bool inGroup) const override;
@@ -164,6 +166,7 @@ public:
     QChar GetCaptionEndChar(int index) const override;
     bool IsVisible() const override { return hidden_ == 0; }
     void WriteRequest(QString& out) override;
+    int GetCommandState(int command) override;
     void SetVisible(bool visible);
     bool IsHidden() const { return hidden_ != 0; }
     request::CSortGroupEntry* GetSortGroupEntry() const { return entry_.get(); }
@@ -231,6 +234,7 @@ public:
     void SetField(CZolField* field) override;
     bool SharesTitleColors() const override { return true; }
     void WriteRequest(QString& out) override;
+    int OnCommand(int command) override;
 
     void SetShowSubtotal(bool show);
     bool showSubtotal() const { return showSubtotal_ != 0; }
@@ -256,6 +260,8 @@ public:
     CPrintItem(const CPrintItem& source);
     ~CPrintItem() override;
     const char* GetRuntimeClass() const override { return "CPrintItem"; }
+    int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void Serialize(CArchive& archive) override;
     int GetItemType() const override { return kind::kPrint; }
     int GetPopupMenuId() const override { return 1003; }
@@ -276,6 +282,8 @@ public:
              int titleValue = 0, int hGrid = -1, int vGrid = -1);
     CSumItem(const CSumItem& source);
     const char* GetRuntimeClass() const override { return "CSumItem"; }
+    int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void Serialize(CArchive& archive) override;
     int GetItemType() const override { return kind::kSum; }
     int GetPopupMenuId() const override { return 1003; }
@@ -335,6 +343,8 @@ public:
     ~CByItem() override;
 
     const char* GetRuntimeClass() const override { return "CByItem"; }
+    int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void Serialize(CArchive& archive) override;
     int GetItemType() const override { return kind::kBy; }
     bool IsBy() const override { return true; }
@@ -417,6 +427,8 @@ public:
     CAcrossItem(const CAcrossItem& source);
     ~CAcrossItem() override;
     const char* GetRuntimeClass() const override { return "CAcrossItem"; }
+    int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void Serialize(CArchive& archive) override;
     int GetItemType() const override { return kind::kAcross; }
     bool IsAcross() const override { return true; }
@@ -435,6 +447,7 @@ class CForItem : public CByItem {
 public:
     using CByItem::CByItem;
     int GetItemType() const override { return kind::kFor; }
+    int GetCommandState(int command) override;
     void WriteRequest(QString& out) override;
     void SyncSortGroupEntry() override;
     // The FOR rows as the FOR-row writer writes them, after the FOR line.

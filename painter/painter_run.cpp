@@ -1,6 +1,7 @@
 // Running and saving a painted request: the generated procedure of a run, Save and Save As.
 #include "painter/painter_window.h"
 
+#include "painter/report_wnd.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
@@ -54,7 +55,35 @@ void TellNotWritten(const QString& why)
     ui::messageBox(why, ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Report Painter"));
 }
 
+// False, with the reason in a box, when the canvas cannot be written as a request the engine
+// takes; nothing is run or written then.
+bool CanvasWritable(CReportWnd* canvas)
+{
+    QString message;
+    if (canvas == nullptr || canvas->ValidateRequest(&message))
+        return true;
+    TellNotWritten(message);
+    return false;
+}
+
 }  // namespace
+
+QStringList RunRequestLines(const QStringList& request, int mode)
+{
+    QStringList out;
+    if (mode == 1)
+        out << QStringLiteral("-REMOTE BEGIN");
+    for (const QString& line : request) {
+        if (mode != 0 && IsDroppedRemoteLine(line))
+            continue;
+        if (mode != 0 && IsEndLine(line))
+            out << QStringLiteral("ON TABLE SET WIDTH 320");
+        out << line;
+    }
+    if (mode == 1)
+        out << QStringLiteral("-REMOTE END");
+    return out;
+}
 
 void CQueryWnd::Run(bool remote)
 {
@@ -68,7 +97,7 @@ void CQueryWnd::Run(bool remote)
         const int middleware = remoteMiddleware_ >= 0 ? remoteMiddleware_ : engine.CANWEDOZDX();
         mode = middleware != 0 ? 1 : 2;
     }
-    if (!CommitEdits())
+    if (!CommitEdits() || !CanvasWritable(canvas_.get()))
         return;
     const QString styleName = request_->GetName();
     request_->SetName(QStringLiteral("zolshell"));
@@ -79,17 +108,7 @@ void CQueryWnd::Run(bool remote)
     request_->SetName(styleName);
 
     QStringList out = HostLines(owner(), true);
-    if (mode == 1)
-        out << QStringLiteral("-REMOTE BEGIN");
-    for (const QString& line : *lines()) {
-        if (mode != 0 && IsDroppedRemoteLine(line))
-            continue;
-        if (mode != 0 && IsEndLine(line))
-            out << QStringLiteral("ON TABLE SET WIDTH 320");
-        out << line;
-    }
-    if (mode == 1)
-        out << QStringLiteral("-REMOTE END");
+    out << RunRequestLines(*lines(), mode);
     // Both files go into the private directory of generated procedures, never the current one.
     shell::ProcedureFile written = shell::writeGeneratedProcedure(mode == 2 ? "VORTELL.ZEX" : "ZOLTOOL1.ZEX", out);
     if (written && mode == 2)
@@ -109,8 +128,9 @@ void CQueryWnd::Run(bool remote)
 void CQueryWnd::WriteStyleSheetFile(const QString& besideDirectory)
 {
     if (request_->GetName().isEmpty()) {
-        const QString base = QFileInfo(procedureName_).completeBaseName();
-        request_->SetName(base.isEmpty() ? QStringLiteral("zolshell") : base);
+        // The free name is sought where the sheet is written.
+        const QString directory = QFileInfo(StyleSheetPath(QStringLiteral("x"), besideDirectory)).absolutePath();
+        request_->SetName(NewStyleSheetName(procedureName_, directory));
     }
     SyncPaneTexts();
     const QString path = StyleSheetPath(request_->GetName(), besideDirectory);
@@ -125,7 +145,7 @@ void CQueryWnd::WriteStyleSheetFile(const QString& besideDirectory)
 
 bool CQueryWnd::WriteProcedure(const QString& styleName, const QString& fileName)
 {
-    if (!CommitEdits())
+    if (!CommitEdits() || !CanvasWritable(canvas_.get()))
         return false;
     const QString previousName = request_->GetName();
     request_->SetName(styleName);

@@ -2,10 +2,20 @@
 #include "painter/painter_window.h"
 
 #include "editor/edit_pane.h"
+#include "painter/break_items.h"
+#include "painter/button_bar.h"
+#include "painter/column_items.h"
+#include "painter/field_pane.h"
+#include "painter/painter_menus.h"
+#include "painter/report_wnd.h"
+#include "painter/rulers.h"
+#include "painter/scroll_pane.h"
 #include "painter/text_panes.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
+#include "request/define_dlg.h"
+#include "request/define_field.h"
 #include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/frame_services.h"
@@ -21,6 +31,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -45,20 +56,17 @@ int& openPainters()
     return count;
 }
 
-QString JoinLines(const QStringList& lines)
-{
-    QStringList trimmed;
-    for (const QString& line : lines) {
-        QString copy = line;
-        shell::TrimTrailingBlanks(copy);
-        trimmed << copy;
-    }
-    return trimmed.join(QStringLiteral("\r\n"));
-}
-
 QString Trimmed(QString text)
 {
     return shell::TrimTrailingBlanks(text);
+}
+
+// The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
+bool IsItemCommand(int id)
+{
+    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 458 && id <= 469) ||
+           (id >= 602 && id <= 604) || (id >= 3000 && id <= 3013) || (id >= 3020 && id <= 3044) ||
+           (id >= 3100 && id <= 3105) || id == 3116;
 }
 
 }  // namespace
@@ -86,6 +94,74 @@ void DeletePainterSharedWindows()
     PainterSharedWindows& shared = SharedWindows();
     delete shared.procedurePane.data();
     delete shared.styleSheetPane.data();
+    delete shared.buttonBar.data();
+    delete shared.fieldsPane.data();
+    delete shared.textBar.data();
+}
+
+namespace {
+
+// The active painter of the shell, or null.
+CQueryWnd* ActivePainter()
+{
+    QMdiArea* area = shell::shellFrame() != nullptr ? shell::shellFrame()->mdiArea() : nullptr;
+    return area != nullptr ? dynamic_cast<CQueryWnd*>(area->activeSubWindow()) : nullptr;
+}
+
+}  // namespace
+
+CPainterButtonBar* PainterButtonBar()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.buttonBar == nullptr) {
+        const shell::CShellSettings* settings = shell::shellSettings();
+        shared.buttonBar =
+            new CPainterButtonBar(nullptr, forRowPainter() || (settings != nullptr && settings->GetEmrOn() != 0));
+        QObject::connect(shared.buttonBar, &CPainterButtonBar::commandChosen, [](int command) {
+            if (CQueryWnd* painter = ActivePainter())
+                painter->onCommand(command);
+        });
+        InstallBusyCursor(shared.buttonBar);
+    }
+    return shared.buttonBar;
+}
+
+CPainterListPane* PainterFieldsPane()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.fieldsPane == nullptr) {
+        shared.fieldsPane = new CPainterListPane(nullptr);
+        QObject::connect(shared.fieldsPane, &CPainterListPane::fieldChosen,
+                         [](QObject* painter, shell::CZolField* field, const QString& text, bool shift) {
+                             if (auto* window = qobject_cast<CQueryWnd*>(painter))
+                                 window->InsertChosenField(field, text, shift);
+                         });
+    }
+    return shared.fieldsPane;
+}
+
+CTextBar* PainterTextBar()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.textBar == nullptr)
+        shared.textBar = new CTextBar(nullptr);
+    return shared.textBar;
+}
+
+QString NewStyleSheetName(const QString& painterName, const QString& directory)
+{
+    QString base =
+        painterName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).section(QLatin1Char('.'), 0, 0);
+    if (base.isEmpty())
+        base = QStringLiteral("ZOLSHELL");
+    const QDir where(directory.isEmpty() ? QDir::currentPath() : directory);
+    for (int number = 0;; ++number) {
+        const QString digits = QString::number(number).rightJustified(3, QLatin1Char('0'));
+        const int keep = 8 - static_cast<int>(digits.size());
+        const QString name = base.left(keep).leftJustified(keep, QLatin1Char('0')) + digits;
+        if (!QFileInfo::exists(where.filePath(name + QStringLiteral(".sty"))))
+            return name;
+    }
 }
 
 int CQueryWnd::OpenPainterCount()
@@ -110,6 +186,10 @@ CQueryWnd::~CQueryWnd()
     if (opened_)
         --openPainters();
     disconnect(activation_);
+    if (CPainterListPane* pane = SharedWindows().fieldsPane)
+        pane->ForgetPainter(this);
+    // The canvas's items refer to the request: they go first.
+    canvas_.reset();
 }
 
 bool CQueryWnd::Open()
@@ -137,18 +217,43 @@ bool CQueryWnd::Open()
     headingCenter_ = request_->IsHeadingCenter();
     footingCenter_ = request_->IsFootingCenter();
     footingBottom_ = request_->IsFootingBottom();
+    canvas_ = std::make_unique<CReportWnd>(request_.get());
+    canvas_->newReport = newRequest_;
+    canvas_->BuildCanvasFromRequest();
+    canvas_->FlushRecalc();
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Vertical, body);
+    framePane_ = new CReportFramePane(splitter_);
+    // The request and style sheet texts are written from the canvas; the panes only show them.
     procedurePane_ = new CPainterTextPane2(splitter_, QRect(0, 0, 400, 160));
     procedurePane_->setObjectName(QStringLiteral("ProcedurePane"));
+    procedurePane_->EnableCaret(false);
     stylePane_ = new CPainterTextPane(splitter_, QRect(0, 0, 400, 120));
     stylePane_->setObjectName(QStringLiteral("StyleSheetPane"));
     stylePane_->setWindowTitle(QStringLiteral("Style Sheet"));
+    InstallBusyCursor(procedurePane_);
+    InstallBusyCursor(stylePane_);
+    framePane_->SetCanvas(canvas_.get());
+    // The rulers stand in a row of their own above the canvas and follow its horizontal scroll.
+    auto* canvasArea = new QWidget(splitter_);
+    auto* canvasLayout = new QVBoxLayout(canvasArea);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    canvasLayout->setSpacing(0);
+    rulerPane_ = new CPaneContainer(canvasArea, this);
+    rulerPane_->setObjectName(QStringLiteral("RulerPane"));
+    rulerPane_->hide();
+    canvasLayout->addWidget(rulerPane_);
+    framePane_->setParent(canvasArea);
+    canvasLayout->addWidget(framePane_, 1);
+    connect(framePane_->horizontalScrollBar(), &QScrollBar::valueChanged, rulerPane_,
+            [this] { rulerPane_->LayoutRulers(); });
+    splitter_->addWidget(canvasArea);
     splitter_->addWidget(procedurePane_);
     splitter_->addWidget(stylePane_);
+    splitter_->setStretchFactor(0, 3);
     layout->addWidget(splitter_);
     setWidget(body);
     PainterSharedWindows& shared = SharedWindows();
@@ -159,7 +264,7 @@ bool CQueryWnd::Open()
     procedurePane_->setVisible(shared.procedureVisible);
     stylePane_->setVisible(shared.styleVisible);
 
-    requestText_ = JoinLines(*requestLines);
+    canvas_->WriteTableRequest(requestText_);
     savedRequestText_ = requestText_;
     SetProcedurePaneText(requestText_);
     ReadSavedStyleText();
@@ -172,8 +277,15 @@ bool CQueryWnd::Open()
                               [this](QMdiSubWindow* window) { OnActivated(window == this); });
     }
     const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
-    if (area != nullptr)
-        Create(title, QRect(), area, false);
+    if (area != nullptr) {
+        // A useful size: most of the MDI area, as much as fits.
+        const QSize room = area->viewport()->size();
+        Create(title,
+               QRect(QPoint(0, 0), QSize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10))),
+               area, false);
+    } else {
+        resize(800, 600);
+    }
     setWindowTitle(title);
     return true;
 }
@@ -233,8 +345,15 @@ void CQueryWnd::SetStylePaneText(const QString& text)
 
 void CQueryWnd::SyncPaneTexts()
 {
-    if (procedurePane_ != nullptr)
-        requestText_ = ProcedurePaneText();
+    if (canvas_ != nullptr) {
+        canvas_->FlushRecalc();
+        QString written;
+        canvas_->WriteTableRequest(written);
+        if (written != requestText_) {
+            requestText_ = written;
+            SetProcedurePaneText(requestText_);
+        }
+    }
     if (stylePane_ != nullptr)
         styleText_ = StylePaneText();
 }
@@ -330,6 +449,7 @@ void CQueryWnd::OnActivated(bool active)
         return;
     if (active) {
         shell::shellFrame()->SetToolMenu(BuildMenu(), 8);
+        ShowSharedWindows(true);
         ActivateHelpContext();
         return;
     }
@@ -339,6 +459,7 @@ void CQueryWnd::OnActivated(bool active)
         PainterSharedWindows& shared = SharedWindows();
         shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
         shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+        ShowSharedWindows(false);
         shell::shellFrame()->InstallShellMenu();
     }
 }
@@ -390,6 +511,12 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
                                                   {0, nullptr},
                                                   {451, "&Computes..."}});
     QMenu* properties = bar->addMenu(QStringLiteral("&Properties"));
+    // The popup of the selected item, built afresh each time; its entries carry their ids as data.
+    connect(properties, &QMenu::aboutToShow, this, [this, properties] { RebuildPropertiesMenu(*properties); });
+    connect(properties, &QMenu::triggered, this, [this](QAction* action) {
+        if (ui::commandIdOf(action) == 0 && action->data().toInt() > 0)
+            onCommand(action->data().toInt());
+    });
     add(properties->addMenu(QStringLiteral("&Fonts")),
         {{3001, "&Data && Title..."}, {3002, "D&ata Only..."}, {3003, "&Title Only..."}});
     add(properties->addMenu(QStringLiteral("&Grid")),
@@ -436,6 +563,10 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
     add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
     add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    // The text bar shows the help text of the entry under the mouse.
+    CTextBar* text = PainterTextBar();
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        text->FollowMenu(menu);
     return bar;
 }
 
@@ -484,9 +615,313 @@ bool CQueryWnd::onCommand(int id)
         case pcmd::kPrinterColors:
             printerColors_ = !printerColors_;
             return true;
+        case pcmd::kZoom100:
+            SetZoom(1, 1);
+            return true;
+        case pcmd::kZoom75:
+            SetZoom(3, 4);
+            return true;
+        case pcmd::kZoom50:
+            SetZoom(1, 2);
+            return true;
+        case pcmd::kZoom25:
+            SetZoom(1, 4);
+            return true;
+        case pcmd::kCascade:
+            if (mdiArea() != nullptr)
+                mdiArea()->cascadeSubWindows();
+            return true;
+        case pcmd::kTile:
+            if (mdiArea() != nullptr)
+                mdiArea()->tileSubWindows();
+            return true;
+        case pcmd::kArrangeIcons:
+            return true;
+        case pcmd::kFields:
+        case pcmd::kFieldsSorted: {
+            bool& visible = SharedWindows().fieldsVisible;
+            visible = !visible;
+            if (active_ && shell::shellFrame() != nullptr)
+                ShowSharedWindows(true);
+            else
+                PainterFieldsPane()->setVisible(visible);
+            return true;
+        }
         default:
-            return false;
+            break;
     }
+    if (id >= pcmd::kRepetitions1 && id <= pcmd::kRepetitions3) {
+        SetRepetitions(id - pcmd::kRepetitions1 + 1);
+        UpdateRulers();
+        return true;
+    }
+    if (id == pcmd::kRuler || id == pcmd::kRulerMetric) {
+        ToggleRuler(id == pcmd::kRulerMetric);
+        return true;
+    }
+    // What the window does not handle goes to the canvas's command item: the selection, or the
+    // whole report. The verb buttons send the verb of the latched one.
+    if (id == cmd::kWhen) {
+        if (auto* item = canvas_ != nullptr ? dynamic_cast<CBreakItem*>(canvas_->CommandItem()) : nullptr) {
+            EditBreakCondition(*item);
+            return true;
+        }
+    }
+    if (canvas_ != nullptr && IsItemCommand(id)) {
+        int command = id;
+        if (id == barcmd::kVerb && SharedWindows().buttonBar != nullptr)
+            command = barcmd::kVerbPrint + SharedWindows().buttonBar->GetVerbIndex();
+        const int handled = canvas_->SendCommand(command);
+        canvas_->RequestRecalc();
+        UpdateButtonBar();
+        return handled != 0;
+    }
+    return false;
+}
+
+namespace {
+
+// Takes the Define dialog's result: the WHEN expression of an accepted set.
+class WhenResult : public request::CExprEditClient {
+public:
+    void Done(int status, request::CDefineSet* set) override
+    {
+        accepted = status == request::exprstatus::Accepted && set != nullptr && set->GetFieldList() != nullptr;
+        if (!accepted)
+            return;
+        const request::CDefineField* field = set->GetFieldList()->GetField(0);
+        expression = field != nullptr ? field->GetExpression() : QString();
+    }
+    bool accepted = false;
+    QString expression;
+};
+
+// The expression of a stored condition: without its WHEN word and its final ";".
+QString WhenExpressionOf(QString condition)
+{
+    condition = condition.trimmed();
+    if (condition.startsWith(QLatin1String("WHEN "), Qt::CaseInsensitive))
+        condition = condition.mid(5).trimmed();
+    if (condition.endsWith(QLatin1Char(';')))
+        condition.chop(1);
+    return condition;
+}
+
+}  // namespace
+
+bool CQueryWnd::EditBreakCondition(CBreakItem& item)
+{
+    request::CDefineSet set;
+    set.SetMode(request::definemode::When);
+    set.SetFileName(canvas_->DataDescriptionName());
+    auto* list = new request::CDefineFieldList;
+    list->AddTail(new request::CDefineField(QString(), QString(), WhenExpressionOf(item.conditionText())));
+    set.SetFieldList(list);
+    WhenResult result;
+    // The dialog answers through the client and releases itself.
+    auto* dialog = new request::CDefineDlg(this, &set, SharedWindows().fieldsPane, nullptr, &result, 0, 0, 0, 0);
+    dialog->DoModal();
+    if (!result.accepted)
+        return false;
+    item.OnWhenEdited(0, &result.expression);
+    canvas_->RequestRecalc();
+    SyncPaneTexts();
+    return true;
+}
+
+shell::CZolField* CQueryWnd::MatchPastedField(const shell::CZolField& pasted, bool strict)
+{
+    shell::CZolFieldList* list = fields_->fields();
+    if (list == nullptr)
+        return nullptr;
+    if (pasted.GetKind() == 0) {
+        // A data-description field by name, else by alias, used only when it is the same field.
+        for (const bool byAlias : {false, true}) {
+            for (int i = 1; i <= list->GetCount(); ++i) {
+                shell::CZolField* field = list->GetField(i);
+                if (field == nullptr || field->GetKind() != 0)
+                    continue;
+                const QString& key = byAlias ? field->GetAliasString() : field->GetName();
+                const QString& wanted = byAlias ? pasted.GetAliasString() : pasted.GetName();
+                if (!wanted.isEmpty() && key == wanted)
+                    return *field == pasted ? field : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    shell::CZolField* sameExpression = nullptr;
+    for (int i = 1; i <= list->GetCount(); ++i) {
+        shell::CZolField* field = list->GetField(i);
+        if (field == nullptr || field->GetKind() == 0 || field->GetName() != pasted.GetName() ||
+            field->GetExpressionString() != pasted.GetExpressionString())
+            continue;
+        if (field->GetFormat() == pasted.GetFormat())
+            return field;
+        sameExpression = field;
+    }
+    if (sameExpression != nullptr && !strict)
+        return sameExpression;
+    // A computed field the report does not have yet joins its computed fields.
+    auto* added = new shell::CZolField(pasted);
+    list->AddTail(added);
+    if (CPainterListPane* pane = SharedWindows().fieldsPane; pane != nullptr && pane->shownPainter() == this)
+        pane->ShowFields(this, fields_.get());
+    return added;
+}
+
+CReportItem* CQueryWnd::SelectedItem() const
+{
+    return canvas_ != nullptr ? canvas_->CurrentItem() : nullptr;
+}
+
+void CQueryWnd::SetZoom(int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return;
+    zoomNumerator_ = numerator;
+    zoomDenominator_ = denominator;
+    if (canvas_ != nullptr) {
+        canvas_->GetPrinterDC().SetZoom(numerator, denominator);
+        canvas_->RequestRecalc();
+    }
+    if (rulerPane_ != nullptr) {
+        rulerPane_->SetZoom(numerator, denominator);
+        UpdateRulers();
+    }
+}
+
+void CQueryWnd::ToggleRuler(bool metric)
+{
+    if (rulerShown_ && rulerMetric_ == metric)
+        rulerShown_ = false;
+    else
+        rulerShown_ = true;
+    rulerMetric_ = metric;
+    UpdateRulers();
+}
+
+void CQueryWnd::UpdateRulers()
+{
+    if (rulerPane_ == nullptr)
+        return;
+    rulerPane_->setVisible(rulerShown_);
+    if (!rulerShown_)
+        return;
+    rulerPane_->UpdateRulers();
+    rulerPane_->setFixedHeight(std::max(1, rulerPane_->height()));
+}
+
+int CQueryWnd::GetRepetitions() const
+{
+    return canvas_ != nullptr ? canvas_->GetRepetitions() : 1;
+}
+
+QRect CQueryWnd::GetRepetitionRect(int repetition) const
+{
+    // The canvas shows its repetitions side by side; the rulers' row follows its scroll.
+    const int count = std::max(1, GetRepetitions());
+    const int width = canvas_ != nullptr ? canvas_->width() : 0;
+    const int offset = framePane_ != nullptr ? framePane_->scrollX() : 0;
+    const int each = width / count;
+    return {(repetition - 1) * each - offset, 0, each, canvas_ != nullptr ? canvas_->height() : 0};
+}
+
+int CQueryWnd::GetPageWidth() const
+{
+    // One repetition's width at zoom 1/1.
+    return MulDiv(GetRepetitionRect(1).width(), zoomDenominator_, zoomNumerator_);
+}
+
+int CQueryWnd::GetLeftMargin() const
+{
+    const int dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96;
+    return static_cast<int>(marginLeft_ * dpi + 0.5);
+}
+
+int CQueryWnd::GetRightMargin() const
+{
+    const int dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96;
+    return static_cast<int>(marginRight_ * dpi + 0.5);
+}
+
+void CQueryWnd::SetMargins(int left, int right)
+{
+    const double dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96.0;
+    marginLeft_ = left / dpi;
+    marginRight_ = right / dpi;
+}
+
+bool CQueryWnd::SetRepetitions(int repetitions)
+{
+    if (canvas_ == nullptr || repetitions < 1 || repetitions > 3)
+        return false;
+    const int previous = canvas_->GetRepetitions();
+    canvas_->SetRepetitions(repetitions);
+    if (repetitions > 1 && canvas_->TooManyRepetitions()) {
+        canvas_->SetRepetitions(previous);
+        return false;
+    }
+    if (previous != repetitions)
+        canvas_->RequestRecalc();
+    return true;
+}
+
+void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
+{
+    // The page-number entry has no field to make a column of.
+    if (canvas_ == nullptr || field == nullptr)
+        return;
+    CPainterButtonBar* bar = SharedWindows().buttonBar;
+    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS; none latched prints.
+    int kind = bar != nullptr ? bar->GetVerbIndex() : 0;
+    if (kind > 3)
+        kind = 0;
+    canvas_->CreateColumn(kind, field, 1);
+    canvas_->FlushRecalc();
+    SyncPaneTexts();
+    UpdateButtonBar();
+}
+
+void CQueryWnd::UpdateButtonBar()
+{
+    if (CPainterButtonBar* bar = SharedWindows().buttonBar)
+        bar->UpdateButtons(canvas_ != nullptr ? canvas_->CommandItem() : nullptr);
+}
+
+void CQueryWnd::ShowSharedWindows(bool show)
+{
+    CPainterButtonBar* bar = PainterButtonBar();
+    CPainterListPane* fields = PainterFieldsPane();
+    CTextBar* text = PainterTextBar();
+    shell::CFrameServices* frame = shell::shellFrame();
+    if (show) {
+        fields->ShowFields(this, fields_.get());
+        UpdateButtonBar();
+        if (frame != nullptr) {
+            frame->DockBar(ui::DOCK_TOP, bar);
+            frame->DockBar(ui::DOCK_BOTTOM, text);
+            if (SharedWindows().fieldsVisible)
+                frame->DockBar(ui::DOCK_LEFT, fields);
+            else
+                frame->UndockBar(fields);
+        }
+        return;
+    }
+    if (frame != nullptr) {
+        frame->UndockBar(bar);
+        frame->UndockBar(fields);
+        frame->UndockBar(text);
+    }
+}
+
+void CQueryWnd::RebuildPropertiesMenu(QMenu& menu)
+{
+    CReportItem* item = SelectedItem();
+    if (item == nullptr)
+        return;
+    menu.clear();
+    BuildPopupMenu(menu, item->GetPopupMenuId());
+    item->InitPopupMenu(menu);
 }
 
 bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
@@ -521,9 +956,80 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(boundaries_);
         case pcmd::kPrinterColors:
             return check(printerColors_);
+        case pcmd::kFields: {
+            const shell::CShellSettings* settings = shell::shellSettings();
+            const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;
+            return check(SharedWindows().fieldsVisible && !sorted);
+        }
+        case pcmd::kFieldsSorted: {
+            const shell::CShellSettings* settings = shell::shellSettings();
+            const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;
+            return check(SharedWindows().fieldsVisible && sorted);
+        }
+        case pcmd::kZoom100:
+        case pcmd::kZoom75:
+        case pcmd::kZoom50:
+        case pcmd::kZoom25: {
+            // The entry of the current zoom is checked and grayed, the others enabled.
+            int current = pcmd::kZoom100;
+            if (zoomNumerator_ == 3 && zoomDenominator_ == 4)
+                current = pcmd::kZoom75;
+            else if (zoomDenominator_ == 2)
+                current = pcmd::kZoom50;
+            else if (zoomDenominator_ == 4)
+                current = pcmd::kZoom25;
+            update.checked = update.id == current;
+            update.enabled = update.id != current;
+            update.handled = true;
+            return true;
+        }
+        case cmd::kShowRowTotals:
+            return check(canvas_ != nullptr && canvas_->ShowsRowTotals());
+        case cmd::kColumnTotalsAlways:
+            return check(canvas_ != nullptr && canvas_->GetColumnTotalMode() == 0);
+        case cmd::kColumnTotalsNever:
+            return check(canvas_ != nullptr && canvas_->GetColumnTotalMode() == 2);
+        case 452:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kPrinterOutput);
+        case 453:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kScreenOutput);
+        case 454:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kWinformOutput);
+        case 709:
+            return check(canvas_ != nullptr && canvas_->ShowsTestData());
+        case pcmd::kRuler:
+            return check(rulerShown_ && !rulerMetric_);
+        case pcmd::kRulerMetric:
+            return check(rulerShown_ && rulerMetric_);
         default:
-            return false;
+            break;
     }
+    if (update.id >= pcmd::kRepetitions1 && update.id <= pcmd::kRepetitions3) {
+        // Checked for the current number; grayed when the canvas cannot show that many.
+        const int wanted = update.id - pcmd::kRepetitions1 + 1;
+        update.checked = canvas_ != nullptr && canvas_->GetRepetitions() == wanted;
+        update.enabled = canvas_ != nullptr && (wanted == 1 || CanRepeat(wanted));
+        update.handled = true;
+        return true;
+    }
+    if (canvas_ != nullptr && IsItemCommand(update.id)) {
+        // Bits 1 and 2 gray and disable, bit 8 checks.
+        const int state = canvas_->SendCommandState(update.id);
+        update.enabled = (state & 3) == 0;
+        update.checked = (state & 8) != 0;
+        update.handled = true;
+        return true;
+    }
+    return false;
+}
+
+bool CQueryWnd::CanRepeat(int repetitions) const
+{
+    const int previous = canvas_->GetRepetitions();
+    canvas_->SetRepetitions(repetitions);
+    const bool tooMany = canvas_->TooManyRepetitions();
+    canvas_->SetRepetitions(previous);
+    return !tooMany;
 }
 
 void CQueryWnd::SetRemoteAnswers(int middleware, int hostLink)

@@ -6,14 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
 #include "painter/printer_dc.h"
+#include "painter/rulers.h"
 #include "platform/ui/command.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/comment_view.h"
 
+class QMenu;
 class QMenuBar;
 class QSplitter;
 
@@ -25,11 +29,20 @@ class CTableRequest;
 }
 namespace zolva::shell {
 class CFileFieldList;
-}
+class CZolField;
+}  // namespace zolva::shell
 
 namespace zolva::painter {
 
+class CBreakItem;
+class CPainterButtonBar;
+class CPainterListPane;
+class CPainterPane;
 class CPainterTextPane;
+class CReportFramePane;
+class CReportItem;
+class CReportWnd;
+class CTextBar;
 
 // Painter menu commands.
 namespace pcmd {
@@ -39,10 +52,22 @@ inline constexpr int kFields = 701;
 inline constexpr int kSortGroups = 703;
 inline constexpr int kProcedurePane = 704;
 inline constexpr int kStyleSheetPane = 705;
+inline constexpr int kRuler = 706;
 inline constexpr int kBoundaries = 707;
 inline constexpr int kPrinterColors = 708;
 inline constexpr int kMatrix = 710;
 inline constexpr int kFieldsSorted = 735;
+inline constexpr int kRulerMetric = 736;
+inline constexpr int kComputes = 451;
+inline constexpr int kRepetitions1 = 721;  // 721-723: one, two or three repetitions
+inline constexpr int kRepetitions3 = 723;
+inline constexpr int kZoom100 = 731;
+inline constexpr int kZoom75 = 732;
+inline constexpr int kZoom50 = 733;
+inline constexpr int kZoom25 = 734;
+inline constexpr int kCascade = 801;
+inline constexpr int kTile = 802;
+inline constexpr int kArrangeIcons = 803;
 inline constexpr int kStyleNone = 3106;
 inline constexpr int kPageNumber = 3117;
 inline constexpr int kSave = 20493;
@@ -63,14 +88,32 @@ void SetForRowPainterEnabled(bool enabled);
 struct PainterSharedWindows {
     QPointer<QWidget> procedurePane;
     QPointer<QWidget> styleSheetPane;
+    QPointer<CPainterButtonBar> buttonBar;
+    QPointer<CPainterListPane> fieldsPane;
+    QPointer<CTextBar> textBar;
     bool procedureVisible = true;
     bool styleVisible = false;
+    bool fieldsVisible = true;
 };
 PainterSharedWindows& SharedWindows();
 // Deletes the painter-wide windows (at program exit).
 void DeletePainterSharedWindows();
+// The button bar and the Fields pane, made on first use.
+CPainterButtonBar* PainterButtonBar();
+CPainterListPane* PainterFieldsPane();
+CTextBar* PainterTextBar();
 
-class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget {
+// The request lines of a run: as they are for a local run (mode 0); for a remote run through the
+// middleware (1, between -REMOTE BEGIN and -REMOTE END) or the host link (2), without the style
+// and squeeze settings and with WIDTH 320 before END.
+QStringList RunRequestLines(const QStringList& request, int mode);
+
+// A new style sheet name for a painter of that name: its base name cut or padded with '0' to
+// 5 characters and a 3-digit number, the first for which no NAME.sty exists in the directory
+// (SALES000, SALES001 ...; AB000000).
+QString NewStyleSheetName(const QString& painterName, const QString& directory);
+
+class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget, public CRulerHost {
     Q_OBJECT
 public:
     CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame, const QString& procedureName,
@@ -123,6 +166,48 @@ public:
 
     static int OpenPainterCount();
 
+    // The canvas built from the request on Open.
+    CReportWnd* canvas() const { return canvas_.get(); }
+    CReportFramePane* framePane() const { return framePane_; }
+    shell::CFileFieldList* fieldList() const { return fields_.get(); }
+    // The zoom of the layout (1/1, 3/4, 1/2 or 1/4), given to the canvas's printer context.
+    void SetZoom(int numerator, int denominator);
+    int zoomNumerator() const { return zoomNumerator_; }
+    int zoomDenominator() const { return zoomDenominator_; }
+    // 1, 2 or 3 repetitions of the layout; false when the canvas cannot show that many.
+    bool SetRepetitions(int repetitions);
+    // A field chosen in the Fields pane: a new column of the button bar's verb for it.
+    void InsertChosenField(shell::CZolField* field, const QString& text, bool shift);
+    // Makes the Properties popup that of the selected item.
+    void RebuildPropertiesMenu(QMenu& menu);
+    // The canvas's selected item.
+    CReportItem* SelectedItem() const;
+
+    // The rulers over the canvas: shown in inches or centimetres, one over each repetition.
+    CPaneContainer* rulerPane() const { return rulerPane_; }
+    bool rulerShown() const { return rulerShown_; }
+    bool IsRulerMetric() const override { return rulerMetric_; }
+    // The margins in inches, as the rulers' markers and Page Setup set them.
+    double leftMarginInches() const { return marginLeft_; }
+    double rightMarginInches() const { return marginRight_; }
+    int GetRepetitions() const override;
+    QRect GetRepetitionRect(int repetition) const override;
+    int GetGapWidth() const override { return 0; }
+    int GetZoomNumerator() const override { return zoomNumerator_; }
+    int GetZoomDenominator() const override { return zoomDenominator_; }
+    int GetLeftMargin() const override;
+    int GetRightMargin() const override;
+    int GetPageWidth() const override;
+    void SetMargins(int left, int right) override;
+    // The painter's field for one pasted from the clipboard: a data-description field only when
+    // the report's field of that name (else alias) equals it; a computed field of the same name
+    // and expression (and format, when strict), else the pasted one added to the computed fields.
+    // None when a data-description field does not match.
+    shell::CZolField* MatchPastedField(const shell::CZolField& pasted, bool strict);
+    // The WHEN condition of a sort field's break edited in the Define dialog; true when the
+    // dialog was accepted (the condition then stored, an empty one removed).
+    bool EditBreakCondition(CBreakItem& item);
+
 private:
     void OnActivated(bool active);
     void WriteStyleSheetFile(const QString& besideDirectory = {});
@@ -130,6 +215,13 @@ private:
     // directory given (the procedure's), else in the private directory of generated files.
     QString StyleSheetPath(const QString& name, const QString& besideDirectory = {}) const;
     void ReadSavedStyleText();
+    // The painter-wide button bar and Fields pane docked for this painter, or put away.
+    void ShowSharedWindows(bool show);
+    void UpdateButtonBar();
+    bool CanRepeat(int repetitions) const;
+    // Ruler (inches) and Ruler - Metric: shown in the unit, hidden, or switched to it.
+    void ToggleRuler(bool metric);
+    void UpdateRulers();
 
     QWidget* mainFrame_;
     QString procedureName_;
@@ -157,6 +249,15 @@ private:
     int remoteHostLink_ = -1;
     QString lastRunFile_;
     QMetaObject::Connection activation_;
+    std::unique_ptr<CReportWnd> canvas_;
+    CReportFramePane* framePane_ = nullptr;
+    int zoomNumerator_ = 1;
+    int zoomDenominator_ = 1;
+    CPaneContainer* rulerPane_ = nullptr;
+    bool rulerShown_ = false;
+    bool rulerMetric_ = false;
+    double marginLeft_ = 0.0;
+    double marginRight_ = 0.0;
 };
 
 // Registers the painter with the launchers and the shell.

@@ -135,7 +135,7 @@ bool CPrinterDC::LoadDevMode()
     return settingsRead_;
 }
 
-bool CPrinterDC::SelectPrinter()
+bool CPrinterDC::SelectPrinter(bool markPapers)
 {
     engineif::CZOLVA engine;
     QString driver, device, port;
@@ -145,16 +145,16 @@ bool CPrinterDC::SelectPrinter()
     // Without the settings the screen stands in for the printer.
     if (driver.isEmpty() || !settingsRead_)
         driver = QLatin1String(kDisplayDriver);
-    return SetPrinter(driver, device, port);
+    return SetPrinter(driver, device, port, markPapers);
 }
 
-bool CPrinterDC::SetPrinter(const QString& driver, const QString& device, const QString& port)
+bool CPrinterDC::SetPrinter(const QString& driver, const QString& device, const QString& port, bool markPapers)
 {
     const bool changed =
         driver != driver_ || device != device_ || std::memcmp(&settings_, &applied_, sizeof(engineif::DEVMODE)) != 0;
     const bool display = driver == QLatin1String(kDisplayDriver);
     // The papers are the engine printer's own (no driver is loaded by name).
-    if (!display)
+    if (!display && markPapers)
         MarkPrinterPapers();
     if (!changed && port == port_)
         return true;

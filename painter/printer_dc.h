@@ -88,10 +88,10 @@ public:
     // its place at the next SelectPrinter) when they cannot be read.
     bool LoadDevMode();
     // The engine printer's names from the engine interface; an empty driver is "DISPLAY".
-    bool SelectPrinter();
+    bool SelectPrinter(bool markPapers = true);
     // Takes the printer: marks the papers it has, reads its resolution and page size, and tells
     // the observers when the printer or its settings changed.
-    bool SetPrinter(const QString& driver, const QString& device, const QString& port);
+    bool SetPrinter(const QString& driver, const QString& device, const QString& port, bool markPapers = true);
     // One field of the settings: a paper code the printer has (1-41 or 256), an orientation 1
     // portrait or 2 landscape; false, the settings kept, for anything else.
     bool SetPaperSize(std::int16_t code);

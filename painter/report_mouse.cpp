@@ -142,13 +142,22 @@ CReportWnd* CReportWnd::DropTarget() const
 
 CReportItem* CReportWnd::SelectItem(CReportItem* item, int partIndex, bool extend)
 {
-    if (insertMode_)
+    if (insertMode)
         item = nullptr;
     if (recalcPending_) {
+        // The parts come with the recalculation: the item is outlined then; commands go to it
+        // at once.
         pending_ = item;
         pendingSet_ = true;
         if (!extend)
             selected_.clear();
+        if (item != nullptr) {
+            std::erase(selected_, item);
+            selected_.push_back(item);
+        }
+        current_ = item;
+        currentPart_ = partIndex;
+        insertMode = current_ == nullptr;
         return item;
     }
     const bool changed = item != current_ || partIndex != currentPart_ || (item == nullptr) != selected_.empty();
@@ -169,7 +178,7 @@ CReportItem* CReportWnd::SelectItem(CReportItem* item, int partIndex, bool exten
         current_ = item;
         currentPart_ = partIndex;
     }
-    insertMode_ = current_ == nullptr;
+    insertMode = current_ == nullptr;
     update();
     return current_;
 }
@@ -193,7 +202,7 @@ CReportItem* CReportWnd::SelectAtPoint(Qt::MouseButton button, Qt::KeyboardModif
 {
     const int shape = CursorIdAt(point);
     if (shape == 100 || shape == 104) {
-        insertMode_ = true;
+        insertMode = true;
         SelectItem(nullptr, 0, false);
         PlaceInsertionCaret(point);
         return nullptr;
@@ -234,7 +243,7 @@ CReportItem* CReportWnd::SelectAtPoint(Qt::MouseButton button, Qt::KeyboardModif
     } else if (button == Qt::RightButton && inSelection && selected_.size() > 1) {
         return CommandItem();
     }
-    insertMode_ = false;
+    insertMode = false;
     caretX_ = -1;
     const auto& own = item->parts();
     const auto index = std::find(own.begin(), own.end(), part);

@@ -138,7 +138,7 @@ QImage CReportWnd::CanvasBitmap(int id)
 
 QRegion CReportWnd::InsertionCaret() const
 {
-    if (!insertMode_ || caretX_ < 0)
+    if (!insertMode || caretX_ < 0)
         return {};
     const auto& head = pageHead_->parts();
     const auto& foot = pageFoot_->parts();
@@ -189,7 +189,7 @@ void CReportWnd::paintEvent(QPaintEvent* event)
     } else {
         PaintSelection(dc);
     }
-    if (insertMode_) {
+    if (insertMode) {
         const QRegion caret = InsertionCaret();
         for (const QRect& r : caret)
             dc.fillRect(r, palette().button());

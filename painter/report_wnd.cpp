@@ -60,7 +60,8 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
     // The painter lays out on the engine's printer, the screen standing in when its settings
     // cannot be read.
     dc_.LoadDevMode();
-    dc_.SelectPrinter();
+    // The paper table shared by the painters is marked where it is shown (Page Setup).
+    dc_.SelectPrinter(false);
     dc_.RegisterObserver(this, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -69,6 +70,8 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
 
 CReportWnd::~CReportWnd()
 {
+    // The Where/If window works on a set the canvas holds.
+    delete whereDialog_;
     destroying_ = true;
     dc_.RegisterObserver(this, false);
     DropRecalc();
@@ -262,7 +265,7 @@ void CReportWnd::SetCustomPlacement(int mode)
     }
     if (customList_ != defaultList_)
         RequestRecalc();
-    else if (insertMode_ && mode == 0)
+    else if (insertMode && mode == 0)
         update();
 }
 
@@ -435,13 +438,6 @@ void CReportWnd::ForgetItem(CReportItem* item)
     const auto at = std::find(defaultList_.begin(), defaultList_.end(), item);
     if (at != defaultList_.end())
         defaultList_.erase(at);
-}
-
-shell::CZolField* CReportWnd::MatchField(const shell::CZolField& read, bool)
-{
-    if (request_ == nullptr || request_->GetFieldList() == nullptr)
-        return nullptr;
-    return request_->GetFieldList()->FindField(read.GetName());
 }
 
 size_t CReportWnd::FirstAfterAcross() const
@@ -708,6 +704,8 @@ void CReportWnd::WriteTotalFieldNames(QString& text, const CSubtotalItem* item) 
 
 bool CReportWnd::ValidateRequest(QString* message) const
 {
+    if (!CheckReportFields(message))
+        return false;
     CVerbColumnItem* lastVerb = nullptr;
     int group = 0;
     bool groupHasVerb = true;

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -20,6 +21,7 @@
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
 #include "painter/scroll_client.h"
+#include "request/define_field.h"
 #include "request/request_model.h"
 
 namespace zolva::request {
@@ -160,7 +162,6 @@ public:
     void ApplyMarginsFromRequest(double leftPoints, double rightPoints);
     static constexpr int kItemStyleCount = 5;
     CItemStyle itemStyles[kItemStyleCount];
-    const LOGFONT& DefaultFont() const { return defaultFont_; }
 
     // ---- placement: the columns in entry order (default) or in the order the user placed them
     // (custom); the current order is one of the two.
@@ -232,6 +233,63 @@ public:
     // The selected items in selection order (the last is the reference item).
     const std::vector<CReportItem*>& SelectedItems() const { return selected_; }
     void SetSelectedItems(std::vector<CReportItem*> items);
+    // Deletes an item of the canvas: a column leaves both lists and goes; any other item is
+    // asked to delete itself. Nothing current afterwards makes the page heading current.
+    void DeleteItem(CReportItem* item);
+    // Delete Object on every selected item in turn, one recalculation at the end.
+    void DeleteSelectedItems();
+    // The kind new columns get: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR.
+    int insertionKind = 0;
+    // The column of the field made anew as a column of another kind (0 PRINT, 1 SUM, 2 BY,
+    // 3 ACROSS, 4 FOR) with the verb code, at the old one's place; the old one is deleted.
+    CColumnItem* ConvertColumn(CColumnItem* column, int kind, int verbCode);
+    // The editor-count limit of a new break text on the BY column: true when it may be added
+    // (the Repetitions setting lowered by one when that makes room), false after the message.
+    bool MayAddBreakEditor(const CByItem& by);
+    // The Limit (3023) or In Groups Of (3024) prompt on a BY or ACROSS column.
+    void PromptSortValue(CColumnItem& column, int command);
+    // The clipboard: the current column copied as a block of this data description, cut (copied,
+    // then deleted), and a block pasted after the current column. A block is checked whole, as a
+    // paste would read it, before Paste is offered; one that fails is refused with a message and
+    // nothing changes.
+    bool CopySelection();
+    bool CutSelection();
+    bool PasteFromClipboard();
+    bool ClipboardHasPasteableBlock() const;
+    // Whether the block could be pasted here, with why not.
+    bool CheckPasteBlock(const QByteArray& block, QString* why) const;
+    // The report's fields before a run or save: a sort column or a verb column of a real field,
+    // and a verb or sort column in the last ACROSS column's group; false with the message.
+    bool CheckReportFields(QString* message) const;
+    // A field chosen in the Fields pane: in insert mode a new column of the insertion kind after
+    // the caret's column; otherwise the field's reference put into the current item's open text
+    // editor; otherwise the painter is put into insert mode with a message.
+    void OnFieldChosen(shell::CZolField* field, const QString& text, bool noDecoration);
+    // A new column of the insertion kind for the field right after the column (at the end when
+    // none); null when a sort kind is refused for a computed field.
+    CColumnItem* InsertFieldAfterCaret(shell::CZolField* field, CColumnItem* after);
+    // The text a field reference is given in a heading editor: the name padded to the field's
+    // display width, "ST." before it in a sub-heading or sub-footing that no BY column sorts on,
+    // and "<" before all unless noDecoration.
+    QString FieldReferenceText(shell::CZolField* field, const QString& text, bool noDecoration) const;
+    bool insertMode = false;
+    // The style new columns of an insertion kind get: title and data fonts with their colours,
+    // grid pairs (-1 the report's) and background colours.
+    struct KindStyle {
+        LOGFONT titleFont, dataFont;
+        COLORREF titleColor = 0, dataColor = 0;
+        std::int16_t titleHGrid = -1, titleVGrid = -1, dataHGrid = -1, dataVGrid = -1;
+        COLORREF titleBack = kWhiteColor, dataBack = kWhiteColor;
+    };
+    KindStyle& InsertionStyle();
+    // The report-level style commands on the insertion kind's style (fonts 3001-3003, default
+    // fonts 3116, grids 458-460, background colours 464-466); true when the style changed.
+    bool EditInsertionStyle(int command);
+    const LOGFONT& DefaultFont() const { return defaultFont_; }
+    // The Where/If window while it is open.
+    bool IsWhereIfOpen() const;
+    // Where/If: the selection lines in a modeless WHERE Define dialog, brought forward when open.
+    void OpenWhereIf();
 
     // ---- painting, selection, mouse and keys (report_paint.cpp, report_mouse.cpp)
     // Makes the item current at its part index: none is the whole report (insert mode);
@@ -246,7 +304,7 @@ public:
     // Whether an item of the type may go right after the anchor (none: after the leading ACROSS
     // columns).
     bool CanInsertAt(int type, CColumnItem* anchor) const;
-    bool IsInsertMode() const { return insertMode_; }
+    bool IsInsertMode() const { return insertMode; }
     CColumnItem* InsertionAnchor() const { return insertAnchor_; }
     // The insertion caret in canvas coordinates; empty while hidden.
     QRegion InsertionCaret() const;
@@ -364,7 +422,6 @@ private:
     bool printShown_ = false;
     int layoutCount_ = 0;
     int zoomNum_ = 1, zoomDen_ = 1;
-    bool insertMode_ = false;
     CColumnItem* insertAnchor_ = nullptr;
     int caretX_ = -1;  // report x of the caret, -1 hidden
     int currentPart_ = 0;
@@ -385,6 +442,11 @@ private:
     std::vector<CReportItem*> selected_;
     std::unique_ptr<CReportItem> multiSelect_;
     std::unique_ptr<CReportItem> wholeReport_;
+    bool probing_ = false;  // a block is being read only to check it
+    std::vector<KindStyle> kindStyles_;
+    std::unique_ptr<request::CDefineSet> whereSet_;
+    std::unique_ptr<request::CExprEditClient> whereClient_;
+    QPointer<QWidget> whereDialog_;
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;

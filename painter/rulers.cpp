@@ -438,7 +438,12 @@ void CTextBar::SetFont(const QFont& font, bool redraw)
 void CTextBar::FollowMenu(QMenu* menu)
 {
     connect(menu, &QMenu::hovered, this, [this](QAction* action) {
-        const int id = ui::commandIdOf(action);
+        int id = ui::commandIdOf(action);
+        // A popup entry shows the text of the id before its first entry's.
+        if (id == 0 && action->menu() != nullptr && !action->menu()->actions().isEmpty()) {
+            const int first = ui::commandIdOf(action->menu()->actions().front());
+            id = first != 0 ? first - 1 : 0;
+        }
         SetText(id != 0 ? ui::loadString(id) : QString());
     });
     connect(menu, &QMenu::aboutToHide, this, [this] { SetText(QString()); });

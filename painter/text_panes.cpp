@@ -1,6 +1,8 @@
 // The painter's text panes.
 #include "painter/text_panes.h"
 
+#include "painter/field_pane.h"
+
 #include <QFont>
 #include <QPaintEvent>
 
@@ -145,6 +147,50 @@ void CPainterTextPane2::OnKeyDown(int virtualKey)
         return;
     }
     CPainterTextPane::OnKeyDown(virtualKey);
+}
+
+CPainterPane::CPainterPane(QWidget* parent, const QString& caption, const ContentMaker& makeContent)
+    : QWidget(parent),
+      content_(makeContent(this))
+{
+    setWindowTitle(caption);
+    content_->setGeometry(rect());
+    // The request and the style sheet are changed on the canvas; the pane only shows them.
+    content_->EnableCaret(false);
+    InstallBusyCursor(this);
+}
+
+CPainterPane::~CPainterPane() = default;
+
+void CPainterPane::GetText(QString& text)
+{
+    if (source_) {
+        const QString current = source_();
+        QString shown;
+        content_->GetText(shown);
+        if (current != shown)
+            content_->SetPaneText(current);
+    }
+    content_->GetText(text);
+}
+
+void CPainterPane::SetContent(const QString& text)
+{
+    source_ = nullptr;
+    content_->SetPaneText(text);
+}
+
+void CPainterPane::Refresh()
+{
+    if (source_)
+        content_->SetPaneText(source_());
+    content_->update();
+}
+
+void CPainterPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    content_->setGeometry(rect());
 }
 
 }  // namespace zolva::painter

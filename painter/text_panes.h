@@ -83,4 +83,33 @@ private:
     bool reformat_ = false;
 };
 
+// The frame of a painter-wide text pane ("ZOLEXEC" or "Style Sheet"): a display-only text pane
+// whose text comes from a source, the active painter's request or style sheet writer.
+class CPainterPane : public QWidget {
+    Q_OBJECT
+public:
+    using ContentMaker = std::function<CPainterTextPane*(QWidget* parent)>;
+    using TextSource = std::function<QString()>;
+    CPainterPane(QWidget* parent, const QString& caption, const ContentMaker& makeContent);
+    ~CPainterPane() override;
+
+    CPainterTextPane* content() const { return content_; }
+    // The source the pane rebuilds its text from (none: the text last given stays).
+    void SetSource(TextSource source) { source_ = std::move(source); }
+    // The whole text, lines joined by CR LF; rebuilt from the source first when the source's
+    // text has changed.
+    void GetText(QString& text);
+    // Forgets the source and shows the text.
+    void SetContent(const QString& text);
+    // Rebuilds the text from the source and repaints.
+    void Refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CPainterTextPane* content_;
+    TextSource source_;
+};
+
 }  // namespace zolva::painter

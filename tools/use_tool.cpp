@@ -123,6 +123,9 @@ UseReadResult ReadUseRequest(const QStringList& lines)
         if (line.startsWith(QLatin1StringView("-*")))
             continue;
         const QStringList tokens = lineTokens(line);
+        // A blank line says nothing: a new USE block is one empty line, and reads as an empty list.
+        if (tokens.isEmpty())
+            continue;
         qsizetype at = 0;
         if (first) {
             first = false;

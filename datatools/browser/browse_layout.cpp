@@ -2,6 +2,9 @@
 #include "datatools/browser/browse_layout.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+
+#include <cmath>
 
 namespace zolva::datatools {
 namespace {
@@ -10,6 +13,8 @@ constexpr char kView[] = "VIEW";
 constexpr char kFilters[] = "FILTERS";
 constexpr char kGrids[] = "GRIDS";
 constexpr char kBrowser[] = "BROWSER";
+// Pixels per inch of the font heights the settings keep.
+constexpr int kFontDpi = 96;
 
 std::string key(const QString& text)
 {
@@ -185,6 +190,49 @@ void BrowserSettings::Write(shell::CIniFile& file) const
                          .arg(textColour.green(), 2, 16, QLatin1Char('0'))
                          .arg(textColour.blue(), 2, 16, QLatin1Char('0'))
                          .toUpper());
+}
+
+QFont BrowserSettings::GridFont() const
+{
+    // The grid's own fixed-pitch font when the settings name no face or size.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (!fontName.trimmed().isEmpty())
+        font.setFamily(fontName.trimmed());
+    if (fontSize != 0)
+        font.setPixelSize(std::abs(fontSize));
+    const QString style = fontStyleName.toLower();
+    font.setBold(style.contains(QStringLiteral("bold")));
+    font.setItalic(style.contains(QStringLiteral("italic")) || style.contains(QStringLiteral("oblique")));
+    font.setUnderline(fontUnderline != 0);
+    font.setStrikeOut(fontStrikeOut != 0);
+    return font;
+}
+
+ui::FontChoice BrowserSettings::FontChoice() const
+{
+    const QFont font = GridFont();
+    ui::FontChoice choice;
+    choice.face = fontName.trimmed().isEmpty() ? font.family() : fontName.trimmed();
+    choice.points = fontSize != 0 ? static_cast<int>(std::lround(std::abs(fontSize) * 72.0 / kFontDpi))
+                                  : (font.pointSize() > 0 ? font.pointSize() : 10);
+    choice.bold = font.bold();
+    choice.italic = font.italic();
+    choice.underline = fontUnderline != 0;
+    choice.color = textColour;
+    return choice;
+}
+
+void BrowserSettings::TakeFontChoice(const ui::FontChoice& choice)
+{
+    fontName = choice.face;
+    fontSize = -static_cast<int>(std::lround(choice.points * static_cast<double>(kFontDpi) / 72.0));
+    fontUnderline = choice.underline ? 1 : 0;
+    fontStyleName = choice.bold ? (choice.italic ? QStringLiteral("Bold Italic") : QStringLiteral("Bold"))
+                                : (choice.italic ? QStringLiteral("Italic") : QStringLiteral("Regular"));
+    if (choice.color.isValid())
+        textColour = QColor(choice.color.red(), choice.color.green(), choice.color.blue());
 }
 
 }  // namespace zolva::datatools

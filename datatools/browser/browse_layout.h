@@ -4,9 +4,11 @@
 // segment chooser's placement.
 #pragma once
 
+#include "platform/ui/font_dialog.h"
 #include "shell/shell_settings.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -91,6 +93,14 @@ struct BrowserSettings {
 
     void Read(const shell::CIniFile& file);
     void Write(shell::CIniFile& file) const;
+
+    // The grid font the settings describe: the face, the height (a negative height is the
+    // characters' pixel height, 0 the grid's own size), the style name's weight and slant,
+    // underline and strike-out.
+    QFont GridFont() const;
+    // What the font dialog starts from, and the settings made from its choice (strike-out kept).
+    ui::FontChoice FontChoice() const;
+    void TakeFontChoice(const ui::FontChoice& choice);
 };
 
 // The face name the grid font has when the settings name none.

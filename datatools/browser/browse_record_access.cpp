@@ -28,6 +28,7 @@ struct RecordEntries {
     decltype(&QMFCOUNT) count = nullptr;
     decltype(&QMFORDINAL) ordinal = nullptr;
     decltype(&QMFMESSAGE) message = nullptr;
+    decltype(&QMFMASTER) master = nullptr;
     decltype(&ZOLFIELDVALIDATION) validation = nullptr;
     decltype(&ZOLACCEPTNEXT) acceptNext = nullptr;
     decltype(&PFCV) pfcv = nullptr;
@@ -66,6 +67,7 @@ const RecordEntries& entries()
         entry(out.count, "QMFCOUNT");
         entry(out.ordinal, "QMFORDINAL");
         entry(out.message, "QMFMESSAGE");
+        entry(out.master, "QMFMASTER");
         entry(out.validation, "ZOLFIELDVALIDATION");
         entry(out.acceptNext, "ZOLACCEPTNEXT");
         entry(out.pfcv, "PFCV");
@@ -463,6 +465,14 @@ QString CBrowseRecordAccess::EngineMessage() const
     if (!library.ready())
         return LibraryError();
     return QString::fromStdString(win::oemToUtf8(library.message(&fcb_)));
+}
+
+QString CBrowseRecordAccess::MasterPath() const
+{
+    const RecordEntries& library = entries();
+    if (!library.ready() || !open_)
+        return {};
+    return QString::fromLocal8Bit(library.master(&fcb_));
 }
 
 int CBrowseRecordAccess::FieldCount() const

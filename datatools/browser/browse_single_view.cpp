@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <algorithm>
 #include <cstring>
@@ -63,15 +64,22 @@ bool CSingleRecordView::SetUp()
         const BrowseFieldLayout field = access_.Field(f);
         const int i = static_cast<int>(fields_.size());
         fields_.push_back(field);
-        auto* label = new QLabel(QString::fromLatin1(field.name), page);
+        auto* label =
+            new QLabel(QString::fromLatin1(field.key != 0 ? "* " : "") + QString::fromLatin1(field.name), page);
         auto* edit = new QLineEdit(page);
         edit->setObjectName(QStringLiteral("Field") + QString::fromLatin1(field.name));
         label->setBuddy(edit);
-        edit->setReadOnly(locked);
+        edit->setReadOnly(locked || (field.key != 0 && !(browser_ && browser_->editKeyFields())));
         if (field.type == 6)
             edit->setMaxLength(field.length);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textEdited, this, [this, i] {
+        connect(edit, &QLineEdit::textEdited, this, [this, i, edit](const QString& text) {
+            // Typed text is upper-cased as it is typed, unless mixed case is allowed.
+            if (const QString typed = TypedText(browser_, text); typed != text) {
+                const int cursor = edit->cursorPosition();
+                edit->setText(typed);
+                edit->setCursorPosition(cursor);
+            }
             dirty_ = true;
             access_.MarkChanged(segment_, i);
         });
@@ -80,11 +88,31 @@ bool CSingleRecordView::SetUp()
         edits_.push_back(edit);
     }
     grid->setRowStretch(static_cast<int>(fields_.size()) + 1, 1);
+    if (browser_)
+        SetGridFont(browser_->settings().GridFont(), browser_->settings().textColour);
     setWidget(page);
     const std::size_t size = static_cast<std::size_t>(std::max<int>(layout_.length, 1));
     edit_.assign(size, std::byte{' '});
     asRead_.assign(size, std::byte{' '});
     return true;
+}
+
+void CSingleRecordView::SetGridFont(const QFont& font, const QColor& text)
+{
+    for (QLineEdit* edit : edits_) {
+        edit->setFont(font);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, text);
+        edit->setPalette(palette);
+    }
+}
+
+void CSingleRecordView::ApplyEditRules()
+{
+    const bool locked = readOnly_ || layout_.readOnly != 0;
+    const bool editKeys = browser_ && browser_->editKeyFields();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        edits_[i]->setReadOnly(locked || (fields_[i].key != 0 && !editKeys));
 }
 
 QLineEdit* CSingleRecordView::editOf(int i) const

@@ -5,6 +5,8 @@
 
 #include "datatools/browser/browse_record_access.h"
 
+#include <QColor>
+#include <QFont>
 #include <QScrollArea>
 #include <QString>
 
@@ -26,6 +28,10 @@ public:
 
     // Makes an edit per field of the segment, each labelled with the field's name.
     bool SetUp();
+    // Key fields made editable or read-only again after Edit Key Fields changed.
+    void ApplyEditRules();
+    // The values shown in the font and the colour.
+    void SetGridFont(const QFont& font, const QColor& text);
     // Shows nothing: not loaded, not dirty.
     void Reset();
     // Reset, then the first record.

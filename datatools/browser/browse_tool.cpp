@@ -3,6 +3,7 @@
 #include "datatools/browser/browse_tool.h"
 
 #include "datatools/browser/browse_dialogs.h"
+#include "datatools/master_diagram.h"
 #include "platform/ui/message_box.h"
 #include "shell/frame_services.h"
 #include "shell/shell_ids.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 namespace zolva::datatools {
 namespace {
 
@@ -26,25 +29,41 @@ int& busyCount()
     return count;
 }
 
-// A view's frame: closing or minimising only hides it.
+// A view's frame: closing or minimising only hides it, and the browser is told.
 class CBrowseViewFrame : public QMdiSubWindow {
 public:
     using QMdiSubWindow::QMdiSubWindow;
+    std::function<void()> onHidden;
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
         hide();
+        if (onHidden)
+            onHidden();
     }
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::WindowStateChange && isMinimized()) {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             hide();
+            if (onHidden)
+                onHidden();
         }
         QMdiSubWindow::changeEvent(event);
     }
+};
+
+// The chooser's selection list: the user's picks go to the browser.
+class CBrowseChooserList : public CSelectionList {
+public:
+    explicit CBrowseChooserList(CBrowseTool* browser) : browser_(browser) {}
+    void OnItemAdded(QString name) override { browser_->OnSegmentSelected(name); }
+    void OnItemsActivated() override { browser_->OnSegmentsActivated(); }
+
+private:
+    CBrowseTool* browser_;
 };
 
 }  // namespace
@@ -69,7 +88,8 @@ CBrowseTool::CBrowseTool(QStringList* lines, shell::CToolDocument* owner, const 
     : shell::CShellObject(owner),
       lines_(lines),
       application_(applicationName),
-      area_(area)
+      area_(area),
+      selection_(std::make_unique<CBrowseChooserList>(this))
 {
     setObjectName(QStringLiteral("DataBrowser"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -300,8 +320,10 @@ bool CBrowseTool::onUpdateCommand(ui::CommandUpdate& update)
             update.checked = layout_.autoLoad == id - bc::AutoLoadOn;
             break;
         case bc::GridFont:
+            update.enabled = true;
+            break;
         case bc::SegmentChooser:
-            update.enabled = false;  // not offered by this browser yet
+            update.enabled = dataOpen;
             break;
         case bc::Tile:
         case bc::Cascade:
@@ -383,6 +405,10 @@ bool CBrowseTool::onCommand(int id)
             return true;
         case bc::EditKeyFields:
             settings_.editKeyFields = settings_.editKeyFields ? 0 : 1;
+            for (CMultiRecordView* view : views_)
+                view->ApplyEditRules();
+            for (CSingleRecordView* view : singles_)
+                view->ApplyEditRules();
             return true;
         case bc::AllowMixedCase:
             settings_.allowMixedCase = settings_.allowMixedCase ? 0 : 1;
@@ -391,6 +417,18 @@ bool CBrowseTool::onCommand(int id)
         case bc::AutoLoadOff:
         case bc::AutoLoadSingle:
             layout_.autoLoad = id - bc::AutoLoadOn;
+            return true;
+        case bc::GridFont:
+            RunFontDialog();
+            return true;
+        case bc::SegmentChooser:
+            if (CSegmentChooser* shown = chooser()) {
+                shown->Show(true, nullptr);
+                shown->Canvas()->showNormal();
+                shown->Canvas()->raise();
+            } else {
+                ShowSegmentChooser(true);
+            }
             return true;
         case bc::Tile:
             client_->tileSubWindows();
@@ -431,6 +469,7 @@ bool CBrowseTool::OpenData()
         }
         auto* frame = new CBrowseViewFrame(client_);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->onHidden = [this, frame] { MarkSegment(frame->windowTitle(), false); };
         const int parent = access_.Segment(s).parent;
         if (single) {
             auto* view = new CSingleRecordView(this, s, access_, layout_.readOnly != 0);
@@ -479,6 +518,136 @@ bool CBrowseTool::OpenData()
         SetActiveView(views_.front());
     if (!singles_.empty())
         SetActiveSingle(singles_.front());
+    ShowSegmentChooser(false);
+    return true;
+}
+
+CSegmentChooser* CBrowseTool::chooser() const
+{
+    return static_cast<CSegmentChooser*>(selection_->GetDiagram());
+}
+
+void CBrowseTool::closeChooser()
+{
+    CSegmentChooser* old = chooser();
+    if (old == nullptr)
+        return;
+    // Its place is kept for the next chooser and for the settings.
+    if (QWidget* window = old->Canvas()) {
+        const QRect place = window->geometry();
+        settings_.chooser.show = window->isHidden() ? 0 : 1;
+        settings_.chooser.minX = settings_.chooser.minY = settings_.chooser.maxX = settings_.chooser.maxY = -1;
+        settings_.chooser.left = place.left();
+        settings_.chooser.top = place.top();
+        settings_.chooser.right = place.left() + place.width();
+        settings_.chooser.bottom = place.top() + place.height();
+        settings_.chooser.valid = true;
+    }
+    selection_->SetDiagram(nullptr);
+    selection_->Clear();
+    delete old;
+}
+
+void CBrowseTool::ShowSegmentChooser(bool show)
+{
+    if (!access_.IsOpen())
+        return;
+    for (int s = 0; s < access_.SegmentCount(); ++s)
+        if (access_.IsEncrypted(s)) {
+            if (show)
+                browseBox(browseText(browsetext::Encrypted), ui::MB_ICONERROR);
+            return;
+        }
+    const QString master = access_.MasterPath();
+    if (master.isEmpty())
+        return;
+    closeChooser();
+    BrowseBusyCursor(true);
+    auto* made = new CSegmentChooser(this, selection_.get(), master);
+    selection_->SetDiagram(made);
+    BrowseBusyCursor(false);
+    if (settings_.chooser.applies()) {
+        made->Canvas()->setGeometry(settings_.chooser.normal());
+        show = show || settings_.chooser.show != 0;
+    }
+    for (CMultiRecordView* view : views_)
+        MarkSegment(view->title(), !frameOfTitle(view->title())->isHidden());
+    for (CSingleRecordView* view : singles_)
+        MarkSegment(view->title(), !frameOfTitle(view->title())->isHidden());
+    if (show) {
+        made->Show(true, nullptr);
+        made->Canvas()->raise();
+    }
+}
+
+QMdiSubWindow* CBrowseTool::frameOfTitle(const QString& title) const
+{
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (views_[i]->title() == title)
+            return frames_[i];
+    for (std::size_t i = 0; i < singles_.size(); ++i)
+        if (singles_[i]->title() == title)
+            return singleFrames_[i];
+    return nullptr;
+}
+
+void CBrowseTool::OnSegmentSelected(const QString& name)
+{
+    picked_.clear();
+    QStringList titles;
+    for (CMultiRecordView* view : views_)
+        titles.append(view->title());
+    for (CSingleRecordView* view : singles_)
+        titles.append(view->title());
+    for (const QString& title : titles)
+        if (title.trimmed() == name) {
+            picked_.insert(title);
+            if (QMdiSubWindow* frame = frameOfTitle(title); frame && !frame->isHidden()) {
+                frame->raise();
+                client_->setActiveSubWindow(frame);
+            }
+        }
+}
+
+void CBrowseTool::OnSegmentsActivated()
+{
+    for (const QString& title : picked_) {
+        QMdiSubWindow* frame = frameOfTitle(title);
+        if (frame == nullptr)
+            continue;
+        if (!frame->isHidden()) {
+            frame->hide();
+        } else {
+            frame->showNormal();
+            frame->raise();
+            client_->setActiveSubWindow(frame);
+        }
+        MarkSegment(title, !frame->isHidden());
+    }
+}
+
+void CBrowseTool::MarkSegment(const QString& title, bool shown)
+{
+    CSegmentChooser* diagram = chooser();
+    if (diagram == nullptr)
+        return;
+    if (shown)
+        diagram->MarkSegment(title.trimmed());
+    else
+        diagram->UnmarkSegment(title.trimmed());
+}
+
+bool CBrowseTool::RunFontDialog()
+{
+    ui::FontChoice choice = settings_.FontChoice();
+    if (!ui::CFontDialog::ChooseFont(choice, this))
+        return false;
+    settings_.TakeFontChoice(choice);
+    const QFont font = settings_.GridFont();
+    for (CMultiRecordView* view : views_)
+        view->SetGridFont(font, settings_.textColour);
+    for (CSingleRecordView* view : singles_)
+        view->SetGridFont(font, settings_.textColour);
     return true;
 }
 
@@ -502,6 +671,8 @@ void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::
 
 void CBrowseTool::CloseData()
 {
+    closeChooser();
+    picked_.clear();
     if (access_.IsOpen()) {
         const int status = access_.Close();
         if (status != 0)

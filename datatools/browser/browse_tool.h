@@ -7,6 +7,7 @@
 #include "datatools/browser/browse_record_access.h"
 #include "datatools/browser/browse_single_view.h"
 #include "datatools/browser/browse_views.h"
+#include "datatools/selection_list.h"
 #include "platform/ui/command.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/shell_object.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class QMdiArea;
@@ -23,6 +25,8 @@ class QMdiSubWindow;
 class QMenuBar;
 
 namespace zolva::datatools {
+
+class CSegmentChooser;
 
 // The browser's commands, from its menu and the two workbench buttons.
 namespace browsecmd {
@@ -102,6 +106,20 @@ public:
     bool RunSaveDialog();
     // The filter dialog; on OK the views show the records that pass the new filter.
     bool RunFilterDialog();
+    // The font dialog on the grid font and text colour; on OK every view takes them and the
+    // settings keep them.
+    bool RunFontDialog();
+    // The segment chooser on the master's diagram, made anew (after the one there was); shown
+    // when asked or when the kept placement places it. Encrypted data gets a message and none.
+    void ShowSegmentChooser(bool show);
+    CSegmentChooser* chooser() const;
+    // A segment clicked in the chooser: its view is picked (and raised when shown), the others
+    // not; a double click shows the picked views that are hidden and hides those shown.
+    void OnSegmentSelected(const QString& name);
+    void OnSegmentsActivated();
+    // Marks the segment of the view's title in the chooser as shown, or not.
+    void MarkSegment(const QString& title, bool shown);
+    bool isPicked(const QString& title) const { return picked_.count(title) != 0; }
     // New: the open dialog, and on OK the data it names in place of the data shown.
     bool RunNew();
     // Replaces the filter lines; false, the old filter kept, when a line is not good.
@@ -132,6 +150,9 @@ private:
     void CloseData();
     std::vector<BrowseGridLine> gridLines() const;
     void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table);
+    // The frame of the view with the title, multi-record or single; null for none.
+    QMdiSubWindow* frameOfTitle(const QString& title) const;
+    void closeChooser();
 
     QStringList* lines_;
     QString application_;
@@ -146,6 +167,9 @@ private:
     std::vector<CSingleRecordView*> singles_;
     std::vector<QMdiSubWindow*> singleFrames_;
     CSingleRecordView* activeSingle_ = nullptr;
+    // The chooser's list: it owns the chooser and tells the browser of the user's picks.
+    std::unique_ptr<CSelectionList> selection_;
+    std::set<QString> picked_;  // titles of the views picked in the chooser
     bool open_ = false;
     bool mdiActive_ = false;
     int buttonsInserted_ = 0;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -118,6 +119,11 @@ void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answ
     selectAnswer() = std::move(answer);
 }
 
+QString TypedText(const CBrowseTool* browser, const QString& text)
+{
+    return browser != nullptr && !browser->allowMixedCase() ? text.toUpper() : text;
+}
+
 QString browseText(int id)
 {
     const auto found = texts().find(id);
@@ -186,39 +192,55 @@ void CMultiRecordView::setParentView(CMultiRecordView* parent)
         parent->children_.push_back(this);
 }
 
-bool CMultiRecordView::SetUp(QWidget* parent)
+bool CMultiRecordView::buildColumns()
 {
-    if (!zolva::grid::isGridClassRegistered())
-        zolva::grid::TABLEINSTALL();
     fields_.clear();
     columns_.clear();
     int editable = 0;
     bool madeReadOnly = false;
+    const bool editKeys = browser_ != nullptr && browser_->editKeyFields();
     for (int f = layout_.firstField; f <= layout_.lastField; ++f) {
         const BrowseFieldLayout field = access_.Field(f);
         fields_.push_back(field);
         zolva::grid::ColumnDescriptor column;
         column.type = zolva::grid::kColumnOwner;
-        column.access = layout_.readOnly ? zolva::grid::kColumnReadOnly : zolva::grid::kColumnEditable;
+        // A key field is read-only unless the user asked to edit key fields.
+        column.access = layout_.readOnly || (field.key != 0 && !editKeys) ? zolva::grid::kColumnReadOnly
+                                                                          : zolva::grid::kColumnEditable;
         // The wider of the format's display length and the heading, and 2.
         std::int16_t type = 0, internal = 0, width = 0, display = 0, decimals = 0;
         std::string format = field.format;
         format.resize(10, ' ');
         access_.FSIZE(format.c_str(), &type, &internal, &width, &display, &decimals);
-        const int heading = static_cast<int>(std::strlen(field.name));
-        column.width = static_cast<std::int16_t>(std::max<int>({display, field.length, heading}) + 2);
+        // A key field's heading starts with "* ".
+        const std::string heading = field.key != 0 ? std::string("* ") + field.name : std::string(field.name);
+        column.width = static_cast<std::int16_t>(std::max<int>({display, field.length, int(heading.size())}) + 2);
         column.shown = 1;
         column.offset = field.offset;
         column.length = field.length;
-        std::strncpy(column.title, field.name, sizeof column.title - 1);
+        std::strncpy(column.title, heading.c_str(), sizeof column.title - 1);
         if (column.access == zolva::grid::kColumnEditable && ++editable > kMostEditableColumns) {
             column.access = zolva::grid::kColumnReadOnly;
             madeReadOnly = true;
         }
         columns_.push_back(column);
     }
+    return madeReadOnly;
+}
+
+void CMultiRecordView::limitEdits()
+{
+    for (std::size_t c = 0; c < fields_.size(); ++c)
+        if (auto* edit = qobject_cast<QLineEdit*>(GetPartWindow(static_cast<int>(c))); edit && fields_[c].type == 6)
+            edit->setMaxLength(fields_[c].length);
+}
+
+bool CMultiRecordView::SetUp(QWidget* parent)
+{
+    if (!zolva::grid::isGridClassRegistered())
+        zolva::grid::TABLEINSTALL();
     // Said only when a column was in fact made read-only.
-    if (madeReadOnly)
+    if (buildColumns())
         browseBox(browseText(bt::TooManyColumns), ui::MB_ICONERROR);
     if (!Create(ui::WS_VISIBLE, QRect(0, 0, 400, 200), parent, segment_))
         return false;
@@ -230,6 +252,8 @@ bool CMultiRecordView::SetUp(QWidget* parent)
     def.columns = columns_.data();
     // The records counted in 32 bits: the grid holds a buffer's worth and fetches the rest.
     def.recordLimit = 0;
+    if (browser_)
+        def.font = browser_->settings().GridFont();
     const int characterHeight = std::max(1, QFontMetrics(def.font).height());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int rows = 2 * (screen ? screen->geometry().height() : 768) / characterHeight;
@@ -247,10 +271,82 @@ bool CMultiRecordView::SetUp(QWidget* parent)
     heading.width = 6;
     heading.shown = 1;
     SetHeadingColumn(heading);
-    for (std::size_t c = 0; c < fields_.size(); ++c)
-        if (auto* edit = qobject_cast<QLineEdit*>(GetPartWindow(static_cast<int>(c))); edit && fields_[c].type == 6)
-            edit->setMaxLength(fields_[c].length);
+    limitEdits();
+    if (browser_)
+        SetRecordTextColour(browser_->settings().textColour);
     return true;
+}
+
+void CMultiRecordView::ApplyEditRules()
+{
+    std::vector<std::int16_t> before;
+    for (const zolva::grid::ColumnDescriptor& c : columns_)
+        before.push_back(c.access);
+    buildColumns();
+    bool changed = before.size() != columns_.size();
+    for (std::size_t c = 0; c < columns_.size() && c < before.size(); ++c)
+        changed = changed || before[c] != columns_[c].access;
+    if (changed)
+        redefine();
+}
+
+void CMultiRecordView::SetGridFont(const QFont& font, const QColor& text)
+{
+    definition().font = font;
+    redefine();
+    SetRecordTextColour(text);
+}
+
+void CMultiRecordView::SetRecordTextColour(const QColor& text)
+{
+    const QPalette palette = gridWindow() ? gridWindow()->palette() : QPalette();
+    const QColor background = palette.color(QPalette::Base);
+    const auto bgr = [](const QColor& c) {
+        return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+               (static_cast<std::uint32_t>(c.blue()) << 16);
+    };
+    SetColors(bgr(text), bgr(background));
+    if (gridWindow())
+        gridWindow()->update();
+}
+
+void CMultiRecordView::redefine()
+{
+    // The record being edited is saved (with the user's yes) before the grid is defined again.
+    EndEdit();
+    if (dirty_)
+        SaveRecord();
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    const std::int32_t layoutValue = [this] {
+        std::int32_t value = 0;
+        GetLayoutValue(&value);
+        return value;
+    }();
+    // The columns the user hid stay hidden.
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        columns_[c].shown = static_cast<std::int16_t>(IsColumnShown(static_cast<int>(c)) != 0 ? 1 : 0);
+    zolva::grid::TableDef& def = definition();
+    def.columns = columns_.data();
+    if (SetTableDef() != 0)
+        return;
+    zolva::grid::ColumnDescriptor heading;
+    heading.type = 1;
+    heading.access = 1;
+    heading.width = 6;
+    heading.shown = 1;
+    SetHeadingColumn(heading);
+    limitEdits();
+    SetLayoutValue(layoutValue);
+    // The same records again, from the file, and the same cell.
+    Reset();
+    LoadBatch();
+    while (more_ && record >= GetRecordCount())
+        if (LoadBatch() != 0)
+            break;
+    if (GetRecordCount() > 0)
+        MoveTo(std::clamp<std::int32_t>(record, 0, GetRecordCount() - 1), std::max(column, 0));
 }
 
 void CMultiRecordView::Reset()
@@ -353,7 +449,7 @@ CMultiRecordView::Arg CMultiRecordView::OnParseText(std::int16_t column, Arg p2,
     if (column < 0 || static_cast<std::size_t>(column) >= fields_.size())
         return 3;
     const BrowseFieldLayout& field = fields_[static_cast<std::size_t>(column)];
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p3));
+    const QString text = TypedText(browser_, QString::fromUtf8(reinterpret_cast<const char*>(p3)));
     std::vector<std::byte> value(static_cast<std::size_t>(field.length));
     if (!ParseFieldText(field, value.data(), text)) {
         // A text the field cannot hold keeps the edit open with the field as it was.

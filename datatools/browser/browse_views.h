@@ -6,6 +6,8 @@
 #include "datatools/browser/browse_record_access.h"
 #include "shell/ctable.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,9 @@ bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFie
 // A test's look at the Range dialog's text (the dialog is then not shown); none shows it.
 void setBrowseRangeAnswer(std::function<void(const QString&)> answer);
 
+// The text as the user typed it, upper-cased unless the browser allows mixed case.
+QString TypedText(const CBrowseTool* browser, const QString& text);
+
 // Editable columns a grid takes before the others are made read-only.
 inline constexpr int kMostEditableColumns = 50;
 
@@ -65,6 +70,12 @@ public:
 
     // Makes the grid in parent and defines its columns from the segment's fields.
     bool SetUp(QWidget* parent);
+    // Key columns made editable or read-only again after Edit Key Fields changed; the record
+    // being edited is saved first (with the user's yes) and the same cell stays current.
+    void ApplyEditRules();
+    // The grid drawn in the font, its records' text in the colour.
+    void SetGridFont(const QFont& font, const QColor& text);
+    void SetRecordTextColour(const QColor& text);
     void Reset();
     void Reload();
     // Reads the next batch of records; 3 when a read failed, else 0.
@@ -119,6 +130,12 @@ public:
     Arg OnPasteDone(Arg p1, Arg p2) override;
 
 private:
+    // The column descriptors from the segment's fields; true when a column was made read-only
+    // for being past the most editable columns.
+    bool buildColumns();
+    // The grid given its definition again, the same records read back and the same cell current.
+    void redefine();
+    void limitEdits();
     void afterCellChange(std::int32_t oldRecord, std::int32_t newRecord);
     // Makes the parent views' current records the engine's, from the root down.
     void positionChain();

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <set>
+#include <vector>
 
 #include "engine/blocks/block_view.h"
 #include "engine/blocks/sspageblock.h"
@@ -24,12 +23,80 @@ namespace {
 
 constexpr int32_t kHeaderBytes = 8;
 
-// The blocks handed out, by the arena offset of their area, with their pool piece. The
-// registry keeps the heap's own bookkeeping out of the pool's bytes, so that a second release
-// is told apart from a foreign link without reading memory given back.
-struct Heap {
-    std::map<StyleLink, std::pair<PoolOffset, int32_t>> live;
-    std::set<StyleLink> released;
+// The blocks handed out, by the arena offset of their area, with their pool piece, and the
+// areas given back. The registry keeps the heap's own bookkeeping out of the pool's bytes, so
+// that a second release is told apart from a foreign link without reading memory given back.
+// One open-addressed table of every area ever handed out (a report hands out and gives back a
+// block per cell, and the pool hands the same areas out again), so that neither costs an
+// allocation of its own.
+class Heap {
+public:
+    struct Entry {
+        StyleLink area = 0;  // 0: a free place
+        PoolOffset piece = 0;
+        int32_t size = 0;
+        bool live = false;
+    };
+    // The entry of an area, nullptr when it was never handed out.
+    Entry* find(StyleLink area)
+    {
+        if (places_.empty())
+            return nullptr;
+        for (size_t i = placeOf(area);; i = (i + 1) & (places_.size() - 1)) {
+            if (places_[i].area == area)
+                return &places_[i];
+            if (places_[i].area == 0)
+                return nullptr;
+        }
+    }
+    void handOut(StyleLink area, PoolOffset piece, int32_t size)
+    {
+        Entry* e = find(area);
+        if (e == nullptr) {
+            if (2 * (used_ + 1) > places_.size())
+                grow();
+            size_t i = placeOf(area);
+            while (places_[i].area != 0)
+                i = (i + 1) & (places_.size() - 1);
+            e = &places_[i];
+            e->area = area;
+            ++used_;
+        }
+        if (!e->live)
+            ++live_;
+        *e = Entry{area, piece, size, true};
+    }
+    void giveBack(Entry& e)
+    {
+        if (e.live)
+            --live_;
+        e.live = false;
+    }
+    int32_t live() const { return live_; }
+
+private:
+    size_t placeOf(StyleLink area) const
+    {
+        const uint64_t h = static_cast<uint64_t>(static_cast<uint32_t>(area)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (places_.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<Entry> old(std::max<size_t>(places_.size() * 2, 1024));
+        old.swap(places_);
+        for (const Entry& e : old) {
+            if (e.area == 0)
+                continue;
+            size_t i = placeOf(e.area);
+            while (places_[i].area != 0)
+                i = (i + 1) & (places_.size() - 1);
+            places_[i] = e;
+        }
+    }
+
+    std::vector<Entry> places_;
+    size_t used_ = 0;
+    int32_t live_ = 0;
 };
 
 Heap& heap()
@@ -65,8 +132,7 @@ StyleLink ssGetMemory(int32_t size)
     storeLittle<int16_t>(bytes + 4, kLiveBlock);
     storeLittle<int16_t>(bytes + 6, 0);
     const StyleLink area = rtLoc(bytes + kHeaderBytes);
-    heap().live[area] = {piece, size + kHeaderBytes};
-    heap().released.erase(area);
+    heap().handOut(area, piece, size + kHeaderBytes);
     return area;
 }
 
@@ -75,22 +141,22 @@ int16_t ssFreeMemory(StyleLink area)
     if (area == 0)
         return 0;
     Heap& h = heap();
-    const auto it = h.live.find(area);
-    std::byte* header = it == h.live.end() ? nullptr : arenaBytes(area - kHeaderBytes, kHeaderBytes);
+    Heap::Entry* e = h.find(area);
+    const bool live = e != nullptr && e->live;
+    std::byte* header = live ? arenaBytes(area - kHeaderBytes, kHeaderBytes) : nullptr;
     if (header == nullptr || loadLittle<int16_t>(header + 4) != kLiveBlock || loadLittle<int16_t>(header + 6) != 0) {
-        ssTrace(h.released.count(area) != 0 ? "ssFreeMemory: block already freed" : "ssFreeMemory: bad checkid");
+        ssTrace(e != nullptr && !e->live ? "ssFreeMemory: block already freed" : "ssFreeMemory: bad checkid");
         return -1;
     }
     storeLittle<int16_t>(header + 4, kFreedBlock);
-    rtPoolFree(it->second.second, it->second.first);
-    h.live.erase(it);
-    h.released.insert(area);
+    rtPoolFree(e->size, e->piece);
+    h.giveBack(*e);
     return 0;
 }
 
 int32_t ssLiveBlocks()
 {
-    return static_cast<int32_t>(heap().live.size());
+    return heap().live();
 }
 
 std::byte* ssBytes(StyleLink area, int32_t length)

@@ -68,6 +68,14 @@ public:
     ArenaOffset* insert(int32_t j);
     // Writes entry j at work-area byte top - 4·width·j, as the writer and the output pass read it.
     void layOut(std::byte* top) const;
+    // Replaces the entries by count entries laid end to end in key order.
+    void assign(const ArenaOffset* data, int32_t count)
+    {
+        reset(width_);
+        const auto w = static_cast<size_t>(width_);
+        for (int32_t j = 0; j < count; ++j)
+            std::copy(data + static_cast<size_t>(j) * w, data + static_cast<size_t>(j + 1) * w, insert(j));
+    }
 
 private:
     static constexpr int32_t kChunkOffsets = 1024;
@@ -286,17 +294,126 @@ private:
     ArenaOffset slots_[kEntries][SRTBLK::kMaxKeys] = {};
 };
 
+// The load of a request whose deepest level is the sequence level (every record a line of its
+// own, in retrieval order under its key path): a record's key path is found by hashing instead
+// of the index search, and its entry is added at the end of a list in retrieval order. The
+// index in key order is made when the load ends (or when a record needs the search): the paths,
+// few beside the lines, are sorted, and the entries are placed path by path, each path's in the
+// order they came, which is where the search would have inserted them.
+class SequenceIndex {
+public:
+    void reset(int32_t width)
+    {
+        width_ = width;
+        active = false;
+        entries.clear();
+        pathOf.clear();
+        pathEntry.clear();
+        lastCount = 0;
+        if (places_.empty())
+            places_.resize(kFirstPlaces);
+        std::fill(places_.begin(), places_.end(), Place{});
+        used_ = 0;
+    }
+    // The group record of a level under its parent group (the parent's key slot, 0 for level 1)
+    // whose key bytes are value: its place, or -1.
+    int32_t find(const std::byte* arena, uint32_t parent, const std::byte* value, int32_t length) const
+    {
+        const uint32_t h = hash(parent, value, length);
+        const auto mask = static_cast<uint32_t>(places_.size() - 1);
+        for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+            const Place& p = places_[i];
+            if (p.slot == 0)
+                return -1;
+            if (p.hash == h && p.parent == parent &&
+                std::memcmp(arena + p.slot, value, static_cast<size_t>(length)) == 0)
+                return static_cast<int32_t>(i);
+        }
+    }
+    ArenaOffset slotAt(int32_t place) const { return places_[static_cast<size_t>(place)].slot; }
+    int32_t pathAt(int32_t place) const { return places_[static_cast<size_t>(place)].path; }
+    // Keeps a new group record (its key slot, its bytes already in the arena) under parent.
+    void add(const std::byte* arena, uint32_t parent, ArenaOffset slot, int32_t length, int32_t path)
+    {
+        if (2 * (used_ + 1) > places_.size())
+            grow();
+        const uint32_t h = hash(parent, arena + slot, length);
+        const auto mask = static_cast<uint32_t>(places_.size() - 1);
+        uint32_t i = h & mask;
+        while (places_[i].slot != 0)
+            i = (i + 1) & mask;
+        places_[i] = Place{slot, parent, h, path};
+        ++used_;
+    }
+    ArenaOffset* entry(int32_t i) { return entries.data() + static_cast<size_t>(i) * width_; }
+    // Opens the next entry in retrieval order, of path.
+    ArenaOffset* append(int32_t path)
+    {
+        entries.resize(entries.size() + static_cast<size_t>(width_));
+        pathOf.push_back(path);
+        return entries.data() + entries.size() - static_cast<size_t>(width_);
+    }
+    int32_t size() const { return static_cast<int32_t>(pathOf.size()); }
+
+    bool active = false;               // the load's entries are here, not in the index
+    std::vector<ArenaOffset> entries;  // width offsets per entry, in retrieval order
+    std::vector<int32_t> pathOf;       // each entry's path
+    std::vector<int32_t> pathEntry;    // each path's first entry
+    int32_t lastCount = 0;             // the latest record number loaded
+
+private:
+    struct Place {
+        ArenaOffset slot = 0;  // 0: free
+        uint32_t parent = 0;
+        uint32_t hash = 0;
+        int32_t path = -1;  // the path of a deepest key level's group
+    };
+    static constexpr size_t kFirstPlaces = 1024;
+    static uint32_t hash(uint32_t parent, const std::byte* p, int32_t length)
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull * (uint64_t{parent} + 1);
+        int32_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        }
+        for (; i < length; ++i)
+            h = (h ^ static_cast<uint8_t>(p[i])) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h *= 0x94D049BB133111EBull;
+        return static_cast<uint32_t>(h >> 32);
+    }
+    void grow()
+    {
+        std::vector<Place> old(places_.size() * 2);
+        old.swap(places_);
+        const auto mask = static_cast<uint32_t>(places_.size() - 1);
+        for (const Place& p : old) {
+            if (p.slot == 0)
+                continue;
+            uint32_t i = p.hash & mask;
+            while (places_[i].slot != 0)
+                i = (i + 1) & mask;
+            places_[i] = p;
+        }
+    }
+
+    int32_t width_ = 1;
+    size_t used_ = 0;
+    std::vector<Place> places_;
+};
+
 // The state of one load. Index entry j (0 = the top, first in key order) holds n arena offsets,
 // one per level; when the load ends it lies at work-area byte top - 4n·j.
 class Loader {
 public:
-    Loader(IndexEntries& entries, GroupCache& cache);
+    Loader(IndexEntries& entries, GroupCache& cache, SequenceIndex& lines);
     bool valid() const { return valid_; }
     int16_t run();
 
 private:
     ArenaOffset slot(int32_t j, int32_t level) { return entries_.at(j)[level - 1]; }
-    void setSlot(int32_t j, int32_t level, ArenaOffset v) { entries_.at(j)[level - 1] = v; }
     std::byte* at(ArenaOffset a) const { return arena_ + a; }
     const std::byte* recordValue(int32_t level) const { return arena_ + srt_.key(level).valuePlace(); }
     // The virtual base (record image start) of the group record that entry j's slot for level
@@ -309,15 +426,24 @@ private:
 
     bool process(bool firstPass);
     void accumulate(int32_t verb, std::byte* base);
-    void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
+    void newGroup(ArenaOffset* entry, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
     bool fromCache(int32_t groups, int32_t& position);
     void readSums();
     void addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byte* value);
     void writeHeldSums();
+    bool appendLine(bool& ok);
+    bool takeLines();
+    void leaveLines();
+    std::vector<int32_t> linePositions();
+    int32_t compareGroups(int32_t level, ArenaOffset a, ArenaOffset b) const;
 
     IndexEntries& entries_;
     GroupCache& cache_;
+    SequenceIndex& lines_;
+    // Whether the load's records may go through lines_ (set up for it, none refused so far).
+    bool byLines_ = false;
+    int32_t appended_ = -1;  // lines_'s entry of the latest record added there
     SRTBLK srt_;
     TSTBLK tst_;
     RETCNT cnt_;
@@ -378,9 +504,10 @@ private:
     std::byte* maskPlace_ = nullptr;
 };
 
-Loader::Loader(IndexEntries& entries, GroupCache& cache)
+Loader::Loader(IndexEntries& entries, GroupCache& cache, SequenceIndex& lines)
     : entries_(entries),
       cache_(cache),
+      lines_(lines),
       srt_(boundBlock<SRTBLK>()),
       tst_(boundBlock<TSTBLK>()),
       cnt_(boundBlock<RETCNT>())
@@ -454,6 +581,192 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
     }
     if (!bytesOnly || !cache_.reset(n_, keyLength_.data()))
         cache_.reset(0, keyLength_.data());
+    // Lines in retrieval order under key paths found by their bytes: the sequence level the
+    // deepest, one segment, no ACROSS, and no totals above the lines.
+    lines_.reset(n_);
+    appended_ = -1;
+    byLines_ = sequenceLevel_ == n_ && across_ == 0 && pathSegments_ <= 1;
+    for (int32_t i = 1; i < n_; ++i) {
+        const int16_t t = keyType_[i];
+        byLines_ = byLines_ && keyLastVerb_[i] == 0 &&
+                   (asBytes_[i] || ((t == 0 || t == 1) && keyLength_[i] == 4) || (t == 8 && keyLength_[i] == 2));
+    }
+}
+
+int32_t Loader::compareGroups(int32_t level, ArenaOffset a, ArenaOffset b) const
+{
+    const int32_t c = asBytes_[level] ? compareKeyBytes(at(a), at(b), keyLength_[level])
+                                      : compareLoadKey(keyType_[level], keyLength_[level], at(a), at(b));
+    return descending_[level] ? -c : c;
+}
+
+// Where each of lines_'s entries goes in key order: the paths sorted by their keys, level by
+// level, and each path's entries in the order they came.
+std::vector<int32_t> Loader::linePositions()
+{
+    const auto paths = static_cast<int32_t>(lines_.pathEntry.size());
+    std::vector<int32_t> order(static_cast<size_t>(paths));
+    for (int32_t p = 0; p < paths; ++p)
+        order[static_cast<size_t>(p)] = p;
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const ArenaOffset* ea = lines_.entry(lines_.pathEntry[static_cast<size_t>(a)]);
+        const ArenaOffset* eb = lines_.entry(lines_.pathEntry[static_cast<size_t>(b)]);
+        for (int32_t lv = 1; lv < n_; ++lv) {
+            if (ea[lv - 1] == eb[lv - 1])
+                continue;
+            return compareGroups(lv, ea[lv - 1], eb[lv - 1]) < 0;
+        }
+        return false;
+    });
+    // The first position of each path, then each entry's.
+    std::vector<int32_t> start(static_cast<size_t>(paths) + 1, 0);
+    for (const int32_t p : lines_.pathOf)
+        ++start[static_cast<size_t>(p) + 1];
+    std::vector<int32_t> next(static_cast<size_t>(paths), 0);
+    int32_t at = 0;
+    for (const int32_t p : order) {
+        next[static_cast<size_t>(p)] = at;
+        at += start[static_cast<size_t>(p) + 1];
+    }
+    std::vector<int32_t> position(lines_.pathOf.size());
+    for (size_t i = 0; i < position.size(); ++i)
+        position[i] = next[static_cast<size_t>(lines_.pathOf[i])]++;
+    return position;
+}
+
+// The index takes the load's entries back in key order, and the search goes on from there.
+void Loader::leaveLines()
+{
+    byLines_ = false;
+    if (!lines_.active)
+        return;
+    lines_.active = false;
+    const std::vector<int32_t> position = linePositions();
+    const auto w = static_cast<size_t>(n_);
+    std::vector<ArenaOffset> sorted(lines_.entries.size());
+    for (size_t i = 0; i < position.size(); ++i)
+        std::copy_n(lines_.entry(static_cast<int32_t>(i)), w, sorted.data() + static_cast<size_t>(position[i]) * w);
+    entries_.assign(sorted.data(), lines_.size());
+    if (appended_ >= 0)
+        current_ = position[static_cast<size_t>(appended_)];
+    else if (current_ >= 0 && current_ < lines_.size())
+        current_ = position[static_cast<size_t>(current_)];
+}
+
+// Moves the load's entries (in key order so far) to lines_ with their key paths; false, and
+// nothing moved, when an entry ends above the deepest level or the next record was loaded
+// already.
+bool Loader::takeLines()
+{
+    const int32_t count = cnt_.recordsRetrieved();
+    const int64_t instanceOffset = 4 * int64_t{std::max<int32_t>(srt_.pathPosition(), 1)};
+    int32_t last = INT32_MIN;
+    for (int32_t j = 0; j < count_; ++j) {
+        const ArenaOffset* e = entries_.at(j);
+        for (int32_t lv = 1; lv <= n_; ++lv)
+            if (e[lv - 1] == 0)
+                return false;
+        if (loadLittle<int16_t>(at(e[n_ - 1]) + instanceOffset) != 1)
+            return false;
+        last = std::max(last, loadLittle<int32_t>(at(e[n_ - 1])));
+    }
+    if (count <= last)
+        return false;
+    for (int32_t j = 0; j < count_; ++j) {
+        const ArenaOffset* from = entries_.at(j);
+        int32_t path = 0;
+        uint32_t parent = 0;
+        for (int32_t lv = 1; lv < n_; ++lv) {
+            const ArenaOffset slot = from[lv - 1];
+            const int32_t place = lines_.find(arena_, parent, at(slot), keyLength_[lv]);
+            if (place < 0) {
+                const int32_t newPath = lv == n_ - 1 ? static_cast<int32_t>(lines_.pathEntry.size()) : -1;
+                if (newPath >= 0)
+                    lines_.pathEntry.push_back(j);
+                lines_.add(arena_, parent, slot, keyLength_[lv], newPath);
+                path = newPath;
+            } else {
+                path = lines_.pathAt(place);
+            }
+            parent = slot;
+        }
+        if (n_ == 1 && lines_.pathEntry.empty())
+            lines_.pathEntry.push_back(j);
+        std::copy_n(from, n_, lines_.append(path));
+    }
+    lines_.lastCount = last;
+    lines_.active = true;
+    return true;
+}
+
+// A line of the sequence level whose path goes through lines_: its entry at the end of the list,
+// its levels from the first new one in new group records, as the search would have made them.
+// False when the record needs the search (the load's entries then go back to the index); else
+// ok as insert answers.
+bool Loader::appendLine(bool& ok)
+{
+    const int32_t count = cnt_.recordsRetrieved();
+    if (!lines_.active) {
+        if (!takeLines()) {
+            // The record in hand is the first one, loaded again to accumulate it; a second
+            // refusal ends the lines for this load.
+            if (count_ > 1)
+                byLines_ = false;
+            return false;
+        }
+    } else if (count <= lines_.lastCount) {
+        leaveLines();
+        return false;
+    }
+    std::array<ArenaOffset, SRTBLK::kMaxKeys + 2> found{};
+    int32_t path = 0;
+    uint32_t parent = 0;
+    int32_t level = 1;
+    for (; level < n_; ++level) {
+        const int32_t place = lines_.find(arena_, parent, recordValue(level), keyLength_[level]);
+        if (place < 0)
+            break;
+        found[level] = lines_.slotAt(place);
+        path = lines_.pathAt(place);
+        parent = found[level];
+    }
+    const int32_t index = lines_.size();
+    if (level < n_) {
+        path = static_cast<int32_t>(lines_.pathEntry.size());
+        lines_.pathEntry.push_back(index);
+    }
+    ArenaOffset* e = lines_.append(path);
+    for (int32_t lv = 1; lv < level; ++lv)
+        e[lv - 1] = found[lv];
+    ++count_;
+    std::byte* base = wrk_ + bound_ - recordBytes_;
+    bound_ = bound_ - recordBytes_ + keyOffset_[level];
+    std::memset(base + keyOffset_[level], 0, static_cast<size_t>(recordBytes_ - keyOffset_[level]));
+    newGroup(e, base, level, false);
+    for (int32_t lv = level; lv < n_; ++lv)
+        lines_.add(arena_, lv == 1 ? 0 : e[lv - 2], e[lv - 1], keyLength_[lv], lv == n_ - 1 ? path : -1);
+    lines_.lastCount = count;
+    appended_ = index;
+    current_ = index;
+    // A line whose segment instance is not the first would order later lines differently.
+    const int64_t instanceOffset = 4 * int64_t{std::max<int32_t>(srt_.pathPosition(), 1)};
+    if (loadLittle<int16_t>(at(e[n_ - 1]) + instanceOffset) != 1)
+        leaveLines();
+    ok = true;
+    if (bound_ <= limit_) {
+        int32_t unused = 1;
+        if (POPLVL(unused) == 0) {
+            result_ = kValuesFull;
+            ok = false;
+            return true;
+        }
+        limit_ -= pageBytes_;
+    }
+    if (top_ - entryBytes_ * count_ < lowest_) {
+        result_ = kIndexFull;
+        ok = false;
+    }
+    return true;
 }
 
 void Loader::readSums()
@@ -596,13 +909,13 @@ void Loader::addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byt
 }
 
 // NEWGRP: the levels level .. m of the record go into the group record of virtual base base,
-// which entry j's slots then address.
-void Loader::newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass)
+// which the entry's slots then address.
+void Loader::newGroup(ArenaOffset* entry, std::byte* base, int32_t level, bool firstPass)
 {
     const ArenaOffset baseOffset = static_cast<ArenaOffset>(base - arena_);
     cache_.invalidate();
     for (int32_t lv = level; lv <= m_; ++lv) {
-        setSlot(j, lv, baseOffset + static_cast<ArenaOffset>(keyOffset_[lv]));
+        entry[lv - 1] = baseOffset + static_cast<ArenaOffset>(keyOffset_[lv]);
         std::memcpy(base + keyOffset_[lv], recordValue(lv), static_cast<size_t>(keyLength_[lv]));
     }
     // Level-presence bits: levels 1 .. m, masked by the record's level mask.
@@ -652,7 +965,7 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
     std::byte* base = wrk_ + bound_ - recordBytes_;
     bound_ = bound_ - recordBytes_ + keyOffset_[level];
     std::memset(base + keyOffset_[level], 0, static_cast<size_t>(recordBytes_ - keyOffset_[level]));
-    newGroup(at, base, level, firstPass);
+    newGroup(e, base, level, firstPass);
     current_ = at;
     if (bound_ <= limit_) {
         int32_t unused = 1;
@@ -716,6 +1029,9 @@ bool Loader::process(bool firstPass)
     const uint64_t path = loadLittle<uint64_t>(pathMask);
     while (g <= groups && (g > 6 || (groupSegments_[g] & path) == 0))
         ++g;
+    const bool line = byLines_ && !firstPass && g == 1 && m_ == n_ && count_ > 0;
+    if (lines_.active && !line)
+        leaveLines();
     int32_t level = 1;
     int32_t found = current_;
     if (g > 1 && count_ > 0 && current_ >= 0) {
@@ -740,6 +1056,11 @@ bool Loader::process(bool firstPass)
     }
     if (count_ == 0)
         return insert(0, 0, 1, firstPass);
+    if (line) {
+        bool ok = true;
+        if (appendLine(ok))
+            return ok;
+    }
     int32_t cachePosition = -1;
     if (g == 1 && m_ == n_ && fromCache(groups, cachePosition))
         return true;
@@ -770,7 +1091,8 @@ bool Loader::process(bool firstPass)
                 // The entry ends above this level: the record's deeper levels join its group
                 // record of the level above.
                 sequenceFlag_ = -1;
-                newGroup(e, baseOf(e, level - 1), level, firstPass);
+                std::byte* base = baseOf(e, level - 1);
+                newGroup(entries_.at(e), base, level, firstPass);
                 current_ = e;
                 return true;
             }
@@ -800,7 +1122,8 @@ bool Loader::process(bool firstPass)
                 slot(lo, level) != 0) {
                 // The first line of the group without an instance of the record's segment.
                 sequenceFlag_ = 1;
-                newGroup(lo, baseOf(lo, level), level, firstPass);
+                std::byte* base = baseOf(lo, level);
+                newGroup(entries_.at(lo), base, level, firstPass);
                 current_ = lo;
                 return true;
             }
@@ -838,7 +1161,15 @@ int16_t Loader::run()
         RETLOP();
     }
     writeHeldSums();
-    entries_.layOut(wrk_ + top_);
+    if (lines_.active) {
+        const std::vector<int32_t> position = linePositions();
+        for (size_t i = 0; i < position.size(); ++i)
+            std::memcpy(wrk_ + top_ - entryBytes_ * position[i], lines_.entry(static_cast<int32_t>(i)),
+                        static_cast<size_t>(entryBytes_));
+        lines_.active = false;
+    } else {
+        entries_.layOut(wrk_ + top_);
+    }
     srt_.setValueAreaBound(static_cast<int32_t>(bound_ / 4 + 1));
     srt_.setMatrixEnd(static_cast<int32_t>((top_ - entryBytes_ * (count_ - 1)) / 4 + 1));
     return result_;
@@ -862,7 +1193,8 @@ void LODMAT()
     // The chunks are kept from load to load: their size is bounded by the index area.
     static IndexEntries entries;
     static GroupCache cache;
-    Loader loader(entries, cache);
+    static SequenceIndex lines;
+    Loader loader(entries, cache, lines);
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
         auto req = boundBlock<REQSTS>();

@@ -72,6 +72,70 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
+// The values of a comma-delimited record, each as the file writes it (quotes kept), split at the
+// commas outside quotes; false when a quote is not closed.
+bool splitRawValues(std::string_view line, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    std::string piece;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            quoted = !quoted;  // a doubled quote inside a value turns twice
+        if (c == ',' && !quoted) {
+            pieces.push_back(std::move(piece));
+            piece.clear();
+            continue;
+        }
+        piece.push_back(c);
+    }
+    pieces.push_back(std::move(piece));
+    return !quoted;
+}
+
+// A value as the engine's reader takes it: blanks around it dropped, and a quoted value's
+// content with its doubled quotes made single.
+std::string comValue(std::string_view piece)
+{
+    const std::string bare = trimmed(piece);
+    if (bare.size() < 2 || bare.front() != '"')
+        return bare;
+    std::string out;
+    for (std::size_t i = 1; i < bare.size(); ++i) {
+        if (bare[i] == '"') {
+            if (i + 1 < bare.size() && bare[i + 1] == '"') {
+                out.push_back('"');
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out.push_back(bare[i]);
+    }
+    return out;
+}
+
+// A field's stored text as a comma-delimited value: trailing blanks dropped, quoted (inner quotes
+// doubled) when it holds a comma or a quote or starts with a blank, so that the reader reads it
+// back as it is.
+std::string comPiece(std::string_view stored)
+{
+    std::string value(stored);
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
+    if (value.find_first_of(",\"") == std::string::npos && (value.empty() || value.front() != ' '))
+        return value;
+    std::string out = "\"";
+    for (const char c : value) {
+        out.push_back(c);
+        if (c == '"')
+            out.push_back('"');
+    }
+    out.push_back('"');
+    return out;
+}
+
 // A data file read record by record. Records end at LF, CR LF or a lone CR; a 0x1A as the
 // file's last byte ends it. Offsets of every 256th record are kept as they are met, so that a
 // record already passed is found again by reading at most 255 records.
@@ -109,6 +173,32 @@ public:
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    // A comma-delimited file: each record's values are laid out at the places of the fields
+    // (offset and length in the record), one value a field in order.
+    void setCommaLayout(std::vector<std::pair<int, int>> layout, int length)
+    {
+        comma_ = true;
+        commaLayout_ = std::move(layout);
+        commaLength_ = length;
+    }
+    bool comma() const { return comma_; }
+    // Whether the last record read split into its values (a comma-delimited one may hold a quote
+    // that is not closed).
+    bool lastSplit() const { return lastSplit_; }
+    // The fields of a record laid out, as a comma-delimited record.
+    std::string commaRecord(const std::string& record) const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < commaLayout_.size(); ++i) {
+            const auto [offset, length] = commaLayout_[i];
+            if (i > 0)
+                out.push_back(',');
+            if (static_cast<std::size_t>(offset) < record.size())
+                out += comPiece(std::string_view(record).substr(static_cast<std::size_t>(offset),
+                                                                static_cast<std::size_t>(length)));
+        }
+        return out;
+    }
     int64_t size() const { return size_; }
     int64_t scanned() const { return known_; }
     int64_t marks() const { return static_cast<int64_t>(marks_.size()); }
@@ -123,10 +213,11 @@ public:
         return "\n";
     }
 
-    // Record i (from 0): its text without the line end, its offset and its length with the line
-    // end. False past the last record.
+    // Record i (from 0): its text without the line end (a comma-delimited record's values laid
+    // out at the fields' places), its offset and its length with the line end, and the text as
+    // the file holds it. False past the last record.
     bool record(int64_t i, std::string& content, int64_t* offset = nullptr, int64_t* length = nullptr,
-                std::string* end = nullptr)
+                std::string* end = nullptr, std::string* raw = nullptr)
     {
         int64_t at = 0, index = 0;
         if (i == lastIndex_ + 1 && lastIndex_ >= 0) {
@@ -164,6 +255,11 @@ public:
             *offset = at;
         if (length)
             *length = recordLength;
+        if (raw)
+            *raw = content;
+        lastSplit_ = true;
+        if (comma_)
+            layOut(content);
         return true;
     }
 
@@ -229,6 +325,21 @@ public:
     }
 
 private:
+    // A comma-delimited record's values at the fields' places, each cut to its field's length.
+    void layOut(std::string& content)
+    {
+        std::vector<std::string> pieces;
+        lastSplit_ = splitRawValues(content, pieces);
+        std::string fixed(static_cast<std::size_t>(commaLength_), ' ');
+        for (std::size_t f = 0; f < commaLayout_.size() && f < pieces.size(); ++f) {
+            const auto [offset, length] = commaLayout_[f];
+            const std::string value = comValue(pieces[f]);
+            fixed.replace(static_cast<std::size_t>(offset), std::min<std::size_t>(value.size(), length),
+                          value.substr(0, static_cast<std::size_t>(length)));
+        }
+        content = std::move(fixed);
+    }
+
     // The record at offset: its text, its length with the line end, and the line end.
     bool scan(int64_t at, std::string& content, int64_t& length, std::string* end)
     {
@@ -306,6 +417,10 @@ private:
     int64_t lastIndex_ = -1, lastOffset_ = 0, lastLength_ = 0;
     std::string window_;
     int64_t windowStart_ = -1;
+    bool comma_ = false;
+    std::vector<std::pair<int, int>> commaLayout_;
+    int commaLength_ = 0;
+    bool lastSplit_ = true;
 };
 
 struct Field {
@@ -316,6 +431,7 @@ struct Field {
     int length = 0;
     int type = 0;
     bool missing = false;
+    bool key = false;  // among the segment's key fields
     // The ACCEPT: none, a list, a range, or the values of a field of another file.
     int accept = -1;  // -1 none, else CACCEPTS::LIST, RANGE or FIND
     std::vector<std::string> values;
@@ -333,8 +449,9 @@ struct Segment {
     int file = 0;            // 0 the data file, else a cross-referenced file
     std::string recordType;  // the RECTYPE alias, empty without one
     int recordTypeOffset = 0;
-    std::string crKey;  // the cross-reference key field
-    int keyField = -1;  // the key among this segment's fields
+    bool comma = false;  // read from a comma-delimited file
+    std::string crKey;   // the cross-reference key field
+    int keyField = -1;   // the key among this segment's fields
 };
 
 // Where a segment stands: its current record and how far the reads under the current parent
@@ -362,6 +479,7 @@ struct Walk {
 };
 
 struct OpenFile {
+    std::string masterPath;
     std::vector<Field> fields;
     std::vector<Segment> segments;
     std::vector<std::unique_ptr<RecordFile>> files;
@@ -441,6 +559,7 @@ bool describe(const schema::CMASTERFILE& master, OpenFile& open, int32_t& status
                 return false;
             }
             crossMaster = std::make_unique<schema::CMASTERFILE>(*path);
+            out.comma = upper(crossMaster->GETSUFFIX()) == "COM";
             const schema::CMASTERSEGMENT* crossSegment =
                 crossMaster->GETERROR() == 0
                     ? (segment->GETCRSEG().empty() ? crossMaster->rootSegment()
@@ -486,6 +605,7 @@ bool describe(const schema::CMASTERFILE& master, OpenFile& open, int32_t& status
             f.length = actual->width;
             f.type = fieldType(f.usage);
             f.missing = field->GETMISSING() != 0;
+            f.key = field->GETKEYED() != 0;
             if (const schema::CACCEPTS* accepts = field->GETACCEPTS()) {
                 f.accept = accepts->GETFORMAT();
                 for (const std::string& item : accepts->items())
@@ -976,9 +1096,9 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
     RecordFile& file = *open.files[0];
     const std::string lineEnd = file.lineEnd();
     if (code == bb::kUpdate || code == bb::kDelete) {
-        std::string old, end;
+        std::string old, end, raw;
         int64_t offset = 0, length = 0;
-        if (walk.current < 0 || !file.record(walk.current, old, &offset, &length, &end)) {
+        if (walk.current < 0 || !file.record(walk.current, old, &offset, &length, &end, &raw)) {
             message = "there is no current record of " + segment.name;
             return bb::kNoCurrent;
         }
@@ -1023,10 +1143,30 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
         if (!segment.recordType.empty())
             record.replace(static_cast<std::size_t>(segment.recordTypeOffset), segment.recordType.size(),
                            segment.recordType);
-        const int32_t status = rewrite(file, offset, static_cast<int64_t>(old.size()), record, message);
+        std::string written = record;
+        if (file.comma()) {
+            // Only the changed values are written anew; the others stay as the file has them.
+            std::vector<std::string> pieces;
+            if (!splitRawValues(raw, pieces)) {
+                message = "the record of " + segment.name + " has a quote that is not closed: it is not changed";
+                return bb::kBadRequest;
+            }
+            const auto count = static_cast<std::size_t>(segment.last - segment.first + 1);
+            if (pieces.size() < count)
+                pieces.resize(count);
+            for (int f = segment.first; f <= segment.last; ++f) {
+                if (!request.bit(BrowseRequest::kFieldSets, f + 1) || f + 1 > setSize * 8)
+                    continue;
+                pieces[static_cast<std::size_t>(f - segment.first)] = comPiece(fieldBytes(open, f, walk.line));
+            }
+            written.clear();
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                written += (i > 0 ? "," : "") + pieces[i];
+        }
+        const int32_t status = rewrite(file, offset, static_cast<int64_t>(raw.size()), written, message);
         if (status != 0)
             return status;
-        file.shifted(walk.current, static_cast<int64_t>(record.size()) - static_cast<int64_t>(old.size()), false);
+        file.shifted(walk.current, static_cast<int64_t>(written.size()) - static_cast<int64_t>(raw.size()), false);
         return 0;
     }
     // Include: after the current record and its descendants, else behind the parent's record.
@@ -1051,6 +1191,8 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
         while (file.record(at, text))
             ++at;
     }
+    if (file.comma())
+        record = file.commaRecord(record);
     std::string previous, previousEnd;
     int64_t previousOffset = 0, previousLength = 0;
     std::string bytes;
@@ -1087,10 +1229,21 @@ int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
         return fail(rc, fcb, bb::kBadDescription,
                     "the master file " + name + " cannot be used: " + master.GETPARSEERRORMSG());
     const std::string suffix = upper(master.GETSUFFIX());
-    if (suffix != "FIX" && !suffix.empty())
+    if (suffix != "FIX" && suffix != "COM" && !suffix.empty())
         return fail(rc, fcb, bb::kNotSupported,
-                    "the data of " + name + " (SUFFIX=" + suffix + ") cannot be browsed: only fixed-format files can");
+                    "the data of " + name + " (SUFFIX=" + suffix +
+                        ") cannot be browsed: only fixed-format and comma-delimited files can");
+    if (suffix == "COM") {
+        int own = 0;
+        for (const schema::CMASTERSEGMENT* segment : master.segments())
+            if (segment->GETSEGTYPECODE() < 5 || segment->GETCRFILE().empty())
+                ++own;
+        if (own > 1)
+            return fail(rc, fcb, bb::kNotSupported,
+                        "the comma-delimited data of " + name + " has more than one segment: it cannot be browsed");
+    }
     auto open = std::make_unique<OpenFile>();
+    open->masterPath = *masterPath;
     open->readOnly = mode == 1;
     const auto data = dataFilePath(name);
     if (!data)
@@ -1103,6 +1256,18 @@ int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
     int32_t status = 0;
     if (!describe(master, *open, status, message))
         return fail(rc, fcb, status, message);
+    if (suffix == "COM")
+        for (Segment& segment : open->segments)
+            segment.comma = segment.comma || !segment.crossReference;
+    for (const Segment& segment : open->segments) {
+        if (!segment.comma)
+            continue;
+        std::vector<std::pair<int, int>> layout;
+        for (int f = segment.first; f <= segment.last; ++f)
+            layout.emplace_back(open->fields[static_cast<std::size_t>(f)].offset,
+                                open->fields[static_cast<std::size_t>(f)].length);
+        open->files[static_cast<std::size_t>(segment.file)]->setCommaLayout(std::move(layout), segment.length);
+    }
     open->walks.resize(open->segments.size());
     static int32_t next = 0;
     const int32_t handle = ++next;
@@ -1354,6 +1519,7 @@ int32_t QMFFIELD(const BrowseFcb* fcb, int16_t field, BrowseFieldLayout* out)
     out->length = static_cast<int16_t>(f.length);
     out->type = static_cast<int16_t>(f.type);
     out->missing = f.missing ? 1 : 0;
+    out->key = f.key ? 1 : 0;
     std::strncpy(out->format, f.usage.c_str(), sizeof out->format - 1);
     std::strncpy(out->name, f.name.c_str(), sizeof out->name - 1);
     return 1;
@@ -1430,6 +1596,12 @@ int32_t ZOLACCEPTNEXT(const BrowseFcb* fcb, int16_t field, int32_t index, char* 
 const char* QMFMESSAGE(const BrowseFcb*)
 {
     return lastMessage().c_str();
+}
+
+const char* QMFMASTER(const BrowseFcb* fcb)
+{
+    const OpenFile* open = openOf(fcb);
+    return open != nullptr ? open->masterPath.c_str() : "";
 }
 
 int32_t PFCV(const void* value, int32_t length, const char* format, int32_t missing, char* out, int32_t outSize)

@@ -877,7 +877,25 @@ struct RowSearchPlan {
     int32_t codeLink = 0;
     int32_t forField = 0;
     std::span<const std::byte> table;
+    // The rows of values met so far (a FOR field takes few values): the search answers from
+    // the value and the table alone, so a value found once is not searched again.
+    static constexpr size_t kKeptBytes = 16;
+    static constexpr size_t kKept = 64;
+    struct Kept {
+        std::array<std::byte, kKeptBytes> value{};
+        int32_t row = 0;
+        bool used = false;
+    };
+    std::array<Kept, kKept> kept{};
 };
+
+size_t keptPlace(std::span<const std::byte> value)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const std::byte b : value)
+        h = (h ^ static_cast<uint8_t>(b)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 32)) % RowSearchPlan::kKept;
+}
 RowSearchPlan& rowSearchPlan()
 {
     static RowSearchPlan plan;
@@ -941,9 +959,33 @@ bool searchForRow(int32_t rowField, int32_t& row)
     auto slot = forval.valueAt(f.valueOffset(), 4);
     if (value.empty() || slot.size() < 4)
         return false;
-    row = BNYSRC(value, plan.table);
+    if (value.size() <= RowSearchPlan::kKeptBytes) {
+        RowSearchPlan::Kept& kept = plan.kept[keptPlace(value)];
+        if (!kept.used || std::memcmp(kept.value.data(), value.data(), value.size()) != 0) {
+            kept.value = {};
+            std::memcpy(kept.value.data(), value.data(), value.size());
+            kept.row = BNYSRC(value, plan.table);
+            kept.used = true;
+        }
+        row = kept.row;
+    } else {
+        row = BNYSRC(value, plan.table);
+    }
     storeLittle<int32_t>(slot.data(), row);
     return true;
+}
+
+// A segment's chain that is the one test of the FOR row number against 0 (the FOR phrase's own
+// selection): its head and header words, so that a record is tested without walking the chain.
+struct RowOnlyChain {
+    int32_t head = 0;
+    int32_t field = 0;
+    std::array<std::byte, 16> header{};
+};
+RowOnlyChain& rowOnlyChain()
+{
+    static RowOnlyChain chain;
+    return chain;
 }
 
 }  // namespace
@@ -951,6 +993,7 @@ bool searchForRow(int32_t rowField, int32_t& row)
 void forgetRowSearch()
 {
     rowSearchPlan() = {};
+    rowOnlyChain() = {};
 }
 
 bool passesScreeningTests(int32_t segment)
@@ -959,7 +1002,18 @@ bool passesScreeningTests(int32_t segment)
     const auto fldtab = engineBlock<FLDTAB>();
     const auto forval = engineBlock<FORVAL>();
     const auto whrsta = engineBlock<WHRSTA>();
-    return passesChain(retsta.screeningChain(segment), [&](int32_t s, const Header& h) {
+    const int32_t head = retsta.screeningChain(segment);
+    RowOnlyChain& only = rowOnlyChain();
+    if (only.head != 0 && only.head == head) {
+        const auto words = areaWords(head, 8);
+        const auto f = fldtab.field(only.field);
+        int32_t row = 0;
+        if (words.size() == only.header.size() && std::memcmp(words.data(), only.header.data(), words.size()) == 0 &&
+            f.valid() && f.kind() == kForRowLinkKind && f.codeLink() != 0 && searchForRow(only.field, row))
+            return row != 0;
+        only = {};
+    }
+    return passesChain(head, [&](int32_t s, const Header& h) {
         // The reader has run the segment's computed-field chain before the tests: an evaluation
         // node has nothing left to do (running a chain twice would upset LAST values).
         if (h.relation == relation::kEvaluate || h.relation == relation::kEvaluateNative)
@@ -980,8 +1034,17 @@ bool passesScreeningTests(int32_t segment)
                 evaluateComputedField(h.field);
             else if (h.relation == relation::kNe && h.count == 1) {
                 const auto v = areaWords(h.first, 2);
-                if (v.size() == 4 && loadLittle<int32_t>(v.data()) == 0)
+                if (v.size() == 4 && loadLittle<int32_t>(v.data()) == 0) {
+                    // The whole chain when it has no other test (its value words lie apart).
+                    const auto words = areaWords(s, 8);
+                    if (s == head && h.link <= 0 && words.size() == only.header.size() &&
+                        (h.first > s + 7 || h.first + 1 < s)) {
+                        only.head = s;
+                        only.field = h.field;
+                        std::memcpy(only.header.data(), words.data(), words.size());
+                    }
                     return row != 0;
+                }
             }
         }
         const auto value = forval.bytes(f.valueOffset(), std::max<int16_t>(f.internalLength(), 1));

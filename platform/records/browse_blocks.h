@@ -141,6 +141,7 @@ struct BrowseFieldLayout {
     int16_t missing;  // 1 with MISSING=ON
     char format[9];   // the USAGE, zero-terminated
     char name[13];    // the field name, zero-terminated
+    int16_t key;      // 1 for one of its segment's key fields
 };
 struct BrowseSegmentLayout {
     int16_t parent;      // from 0, -1 for the root
@@ -185,6 +186,8 @@ int32_t ZOLFIELDVALIDATION(BrowseFcb* fcb, int16_t field, const void* value, int
 int32_t ZOLACCEPTNEXT(const BrowseFcb* fcb, int16_t field, int32_t index, char* out, int32_t outSize, int32_t* kind);
 // Why the last routine on the block failed, "" after one that did not.
 const char* QMFMESSAGE(const BrowseFcb* fcb);
+// The path of the master file the block's open file was described by; "" when none is open.
+const char* QMFMASTER(const BrowseFcb* fcb);
 // The display text of a stored value (length bytes as the data file holds them) in the format
 // "(USAGE)"; answers the text's length. missing: the field may be missing.
 int32_t PFCV(const void* value, int32_t length, const char* format, int32_t missing, char* out, int32_t outSize);

@@ -210,7 +210,7 @@ TEST_F(SingleViewTest, NoKeepsTheEditsAndABadValueKeepsTheRecord)
     view->NextRecord();
     EXPECT_EQ(view->currentRecord(), 0);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_TRUE(boxes_.front().contains(QStringLiteral("abc")));
+    EXPECT_TRUE(boxes_.front().contains(QStringLiteral("ABC"))) << "named as shown, upper-cased as typed";
     EXPECT_EQ(lines(scratch_ / "SALES.FTM"), before);
 
     // A region outside the accept list: refused unless a listed one is chosen.

@@ -1,16 +1,28 @@
 // The painter window against a stand-in document host: open, modified, close, Run, Save and
 // Save As, with the files they write read back.
 #include "painter/painter_window.h"
+#include "painter/break_items.h"
+#include "painter/button_bar.h"
+#include "painter/column_items.h"
+#include "painter/field_pane.h"
+#include "painter/painter_menus.h"
+#include "painter/report_wnd.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
+#include "request/define_dlg.h"
 #include "request/table_request.h"
+#include "shell/field_list.h"
 #include "shell/generated_procedure.h"
 #include "shell/shell_object.h"
+#include "tests/examples/engine_run.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -105,6 +117,24 @@ private:
     ui::MessageBoxHandler previous_;
 };
 
+// The painted column of the field, or null.
+CColumnItem* ColumnOf(CQueryWnd& painter, const char* field)
+{
+    for (CColumnItem* column : painter.canvas()->DefaultColumns())
+        if (column->GetFieldName() == QLatin1String(field))
+            return column;
+    return nullptr;
+}
+
+// Gives the column of the field a new title on the canvas.
+void Retitle(CQueryWnd& painter, const char* field, const char* title)
+{
+    CColumnItem* column = ColumnOf(painter, field);
+    ASSERT_NE(column, nullptr) << field;
+    ASSERT_NE(column->title(), nullptr) << field;
+    column->title()->SetTitleText(QString::fromLatin1(title));
+}
+
 const QStringList kRegions = {
     QStringLiteral("TABLE FILE SALES"),
     QStringLiteral("HEADING CENTER"),
@@ -128,9 +158,10 @@ TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
     EXPECT_TRUE(painter->CanClose());
     EXPECT_EQ(host.confirms, 0);
 
-    painter->SetProcedurePaneText(
-        painter->ProcedurePaneText().replace(QStringLiteral("UNITS"), QStringLiteral("UNITS AS 'Sold'")));
+    Retitle(*painter, "UNITS", "Sold");
     EXPECT_TRUE(painter->IsModified());
+    EXPECT_TRUE(painter->ProcedurePaneText().contains(QStringLiteral("'Sold'")))
+        << "the pane shows the canvas's request";
     struct Case {
         int answer;
         bool closes;
@@ -140,7 +171,7 @@ TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
         EXPECT_EQ(painter->CanClose(), c.closes) << c.answer;
     }
     EXPECT_EQ(host.confirms, 3);
-    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("UNITS AS 'Sold'"))) << "Yes keeps the pane's lines";
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("UNITS AS 'Sold'"))) << "Yes keeps the canvas's request";
     QPointer<CQueryWnd> watched(painter);
     painter->Close();
     EXPECT_EQ(host.closing, 1);
@@ -158,7 +189,7 @@ TEST(PainterWindow, ARequestWithoutAStyleSheetIsNotModifiedUntilItsTextChanges)
     ASSERT_TRUE(painter.Open());
     ASSERT_TRUE(painter.request()->GetName().isEmpty());
     EXPECT_FALSE(painter.IsModified()) << "an empty style name alone is no change";
-    painter.SetProcedurePaneText(painter.ProcedurePaneText() + QStringLiteral("\r\n-* note"));
+    painter.canvas()->SetRowTotals(true);
     EXPECT_TRUE(painter.IsModified());
 }
 
@@ -192,52 +223,51 @@ TEST(PainterWindow, ANewRequestAsksForItsDataDescriptionAndCancelOpensNothing)
     SetFileDescriptionChooser(std::move(previous));
 }
 
+TEST(PainterWindow, RemoteRunLinesDropOnlyTheStyleSettingsAndWidenAtEnd)
+{
+    const QStringList request = {QStringLiteral("TABLE FILE SALES"),
+                                 QStringLiteral("\"Heading on TABLE SET STYLE words\""),
+                                 QStringLiteral("ENDING"),
+                                 QStringLiteral("ON TABLE SET STYLE REGIONS"),
+                                 QStringLiteral("on table  set squeeze on"),
+                                 QStringLiteral("END")};
+    struct Case {
+        const char* name;
+        int mode;
+        QStringList expected;
+    } const cases[] = {
+        {"local", 0, request},
+        {"middleware",
+         1,
+         {QStringLiteral("-REMOTE BEGIN"), request[0], request[1], request[2], QStringLiteral("ON TABLE SET WIDTH 320"),
+          QStringLiteral("END"), QStringLiteral("-REMOTE END")}},
+        {"host link",
+         2,
+         {request[0], request[1], request[2], QStringLiteral("ON TABLE SET WIDTH 320"), QStringLiteral("END")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunRequestLines(request, c.mode), c.expected) << c.name;
+}
+
 TEST(PainterWindow, RunWritesTheGeneratedProcedureOfEachMode)
 {
     Place place;
     Host host;
     host.header = QStringLiteral("-* header");
     QStringList lines = kRegions;
+    lines.insert(3, QStringLiteral("\"Heading on TABLE SET STYLE words\""));
     CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
     ASSERT_TRUE(painter.Open());
-    // The user's own lines in the pane: a heading that mentions the style words, a word that
-    // begins with END, and an empty line.
-    painter.SetProcedurePaneText(
-        painter.ProcedurePaneText()
-            .replace(QStringLiteral("HEADING CENTER\r\n"),
-                     QStringLiteral("HEADING CENTER\r\n\"Heading on TABLE SET STYLE words\"\r\nENDING\r\n"))
-            .replace(QStringLiteral("\r\nEND"), QStringLiteral("\r\n\r\nEND")));
     struct Case {
         const char* name;
         bool remote;
         int middleware;
-        QStringList expected;
+        int runMode;
         QStringList link;
     } const cases[] = {
-        {"local",
-         false,
-         0,
-         QStringList{QStringLiteral("-* header")} + kRegions.mid(0, 2) +
-             QStringList{QStringLiteral("\"Heading on TABLE SET STYLE words\""), QStringLiteral("ENDING")} +
-             kRegions.mid(2),
-         {}},
-        {"middleware",
-         true,
-         1,
-         {QStringLiteral("-* header"), QStringLiteral("-REMOTE BEGIN"), QStringLiteral("TABLE FILE SALES"),
-          QStringLiteral("HEADING CENTER"), QStringLiteral("\"Heading on TABLE SET STYLE words\""),
-          QStringLiteral("ENDING"), QStringLiteral("\"Sales by region\""), QStringLiteral("SUM UNITS AND REVENUE"),
-          QStringLiteral("BY REGION SUB-TOTAL"), QStringLiteral("ON TABLE SET WIDTH 320"), QStringLiteral("END"),
-          QStringLiteral("-REMOTE END")},
-         {}},
-        {"host link",
-         true,
-         0,
-         {QStringLiteral("-* header"), QStringLiteral("TABLE FILE SALES"), QStringLiteral("HEADING CENTER"),
-          QStringLiteral("\"Heading on TABLE SET STYLE words\""), QStringLiteral("ENDING"),
-          QStringLiteral("\"Sales by region\""), QStringLiteral("SUM UNITS AND REVENUE"),
-          QStringLiteral("BY REGION SUB-TOTAL"), QStringLiteral("ON TABLE SET WIDTH 320"), QStringLiteral("END")},
-         {QStringLiteral("LINK TALK")}},
+        {"local", false, 0, 0, {}},
+        {"middleware", true, 1, 1, {}},
+        {"host link", true, 0, 2, {QStringLiteral("LINK TALK")}},
     };
     for (const auto& c : cases) {
         painter.SetRemoteAnswers(c.middleware, 0);
@@ -247,13 +277,21 @@ TEST(PainterWindow, RunWritesTheGeneratedProcedureOfEachMode)
         EXPECT_EQ(QFileInfo(painter.lastRunFile()).fileName(), QStringLiteral("ZOLTOOL1.ZEX")) << c.name;
         const QString requestFile =
             QDir(directory).filePath(c.link.isEmpty() ? QStringLiteral("ZOLTOOL1.ZEX") : QStringLiteral("VORTELL.ZEX"));
-        EXPECT_EQ(ReadLines(requestFile), c.expected) << c.name;
+        // The run's request is the canvas's, under the style sheet name of the run.
+        QStringList ran = painter.requestText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ran.replaceInStrings(QStringLiteral("ON TABLE SET STYLE REGIONS"),
+                             QStringLiteral("ON TABLE SET STYLE zolshell"));
+        const QStringList expected = QStringList{QStringLiteral("-* header")} + RunRequestLines(ran, c.runMode);
+        EXPECT_EQ(ReadLines(requestFile), expected) << c.name;
+        EXPECT_TRUE(ReadLines(requestFile).contains(QStringLiteral("\"Heading on TABLE SET STYLE words\"")))
+            << c.name << ": a heading that mentions the style words stays";
         if (!c.link.isEmpty()) {
             EXPECT_EQ(ReadLines(painter.lastRunFile()), c.link) << c.name;
         }
         EXPECT_NE(directory, QDir::currentPath()) << c.name;
     }
-    EXPECT_FALSE(lines.contains(QString())) << "empty pane lines do not reach the request";
+    EXPECT_FALSE(lines.contains(QString())) << "no empty lines reach the request";
+    EXPECT_TRUE(lines.contains(QStringLiteral("ON TABLE SET STYLE REGIONS"))) << "the style name comes back";
 }
 
 TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
@@ -265,8 +303,7 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     QStringList lines = kRegions;
     CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
     ASSERT_TRUE(painter.Open());
-    painter.SetProcedurePaneText(
-        painter.ProcedurePaneText().replace(QStringLiteral("REVENUE"), QStringLiteral("REVENUE AS 'Dollars'")));
+    Retitle(painter, "REVENUE", "Dollars");
     ASSERT_TRUE(painter.Save());
     EXPECT_EQ(ReadLines(host.saveName).join(u'\n').count(QStringLiteral("AS 'Dollars'")), 1);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((scratch / "REGIONS.sty").string())))
@@ -278,7 +315,7 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     const std::filesystem::path locked = scratch.write("locked", "not a folder");
     host.saveName = QString::fromStdString((locked / "REGIONS.zex").string());
     const QStringList before = lines;
-    painter.SetProcedurePaneText(painter.ProcedurePaneText() + QStringLiteral("\r\n-* more"));
+    painter.canvas()->SetRowTotals(true);
     const bool saved = painter.Save();
     const bool written = QFileInfo::exists(host.saveName);
     EXPECT_FALSE(saved);
@@ -318,12 +355,12 @@ TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
 
     // A second Save As to the same name asks; No changes nothing.
     place.answer = ui::IDNO;
-    painter.SetProcedurePaneText(painter.ProcedurePaneText() + QStringLiteral("\r\n-* more"));
+    painter.canvas()->SetRowTotals(true);
     painter.SaveAs();
     ASSERT_FALSE(place.boxes.empty());
     // The question's text belongs to the workbench's string table, which this test does not load.
     EXPECT_EQ(place.boxes.back().style & ui::MB_TYPEMASK, ui::MB_YESNOCANCEL);
-    EXPECT_FALSE(ReadLines(found).contains(QStringLiteral("-* more")));
+    EXPECT_FALSE(ReadLines(found).contains(QStringLiteral("ON TABLE ROW-TOTAL")));
 }
 
 TEST(PainterWindow, MenuInItsPopupOrderWithSaveAndMatrixAsTheHostAndSettingsAllow)
@@ -385,6 +422,457 @@ TEST(PainterWindow, MenuInItsPopupOrderWithSaveAndMatrixAsTheHostAndSettingsAllo
     QMenu* insert = bar->actions()[2]->menu();
     insert->adjustSize();
     ::zolva::test::saveShot(insert->grab(), QStringLiteral("painter-insert-menu.png"));
+}
+
+// A double-click as a user makes it: a click, then the second press.
+void DoubleClickRow(QListWidget* list, int row)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The state the window gives a command of its menu.
+ui::CommandUpdate StateOf(CQueryWnd& painter, int id)
+{
+    ui::CommandUpdate update;
+    update.id = id;
+    painter.onUpdateCommand(update);
+    return update;
+}
+
+// The command ids of the View menu's cascade of that text.
+std::vector<int> CascadeIds(QMenuBar& bar, const QString& text)
+{
+    std::vector<int> ids;
+    for (QAction* action : bar.actions()[7]->menu()->actions())
+        if (action->menu() != nullptr && action->text() == text)
+            for (QAction* entry : action->menu()->actions())
+                ids.push_back(ui::commandIdOf(entry));
+    return ids;
+}
+
+TEST(PainterWindow, SizeAndRepetitionsMenusAreCheckedAndGrayed)
+{
+    Place place;
+    Host host;
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"),
+                         QStringLiteral("BY REGION BY CITY BY PRODUCT BY CATEGORY BY STORE_CODE"),
+                         QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("FIVE"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    std::unique_ptr<QMenuBar> bar = painter.BuildMenu();
+    const std::vector<int> sizes = CascadeIds(*bar, QStringLiteral("Si&ze"));
+    ASSERT_EQ(sizes, (std::vector<int>{731, 732, 733, 734}));
+    struct ZoomCase {
+        int command, numerator, denominator;
+    } const zooms[] = {{732, 3, 4}, {733, 1, 2}, {734, 1, 4}, {731, 1, 1}};
+    for (const auto& z : zooms) {
+        ASSERT_TRUE(painter.onCommand(z.command)) << z.command;
+        EXPECT_EQ(painter.zoomNumerator(), z.numerator) << z.command;
+        EXPECT_EQ(painter.zoomDenominator(), z.denominator) << z.command;
+        for (int id : sizes) {
+            const ui::CommandUpdate state = StateOf(painter, id);
+            EXPECT_TRUE(state.handled) << id;
+            EXPECT_EQ(state.checked, id == z.command) << "zoom " << z.command << ", entry " << id;
+            EXPECT_EQ(state.enabled, id != z.command) << "zoom " << z.command << ", entry " << id;
+        }
+    }
+
+    // Five BY columns: two repetitions are within the limit, three (3 to the 5th) are not.
+    const std::vector<int> repetitions = CascadeIds(*bar, QStringLiteral("Re&petitions"));
+    ASSERT_EQ(repetitions, (std::vector<int>{721, 722, 723}));
+    struct RepetitionCase {
+        int command;
+        int shown;  // the repetitions after the command
+        bool enabled[3];
+    } const cases[] = {{722, 2, {true, true, false}}, {723, 2, {true, true, false}}, {721, 1, {true, true, false}}};
+    for (const auto& c : cases) {
+        painter.onCommand(c.command);
+        EXPECT_EQ(painter.canvas()->GetRepetitions(), c.shown) << c.command;
+        for (int i = 0; i < 3; ++i) {
+            const ui::CommandUpdate state = StateOf(painter, 721 + i);
+            EXPECT_EQ(state.checked, i + 1 == c.shown) << "after " << c.command << ", entry " << 721 + i;
+            EXPECT_EQ(state.enabled, c.enabled[i]) << "after " << c.command << ", entry " << 721 + i;
+        }
+    }
+
+    // Column totals: mode 1 checks neither Always nor Never, also after one was checked.
+    painter.canvas()->SetColumnTotalMode(0);
+    EXPECT_TRUE(StateOf(painter, 3015).checked);
+    painter.canvas()->SetColumnTotalMode(1);
+    EXPECT_FALSE(StateOf(painter, 3015).checked);
+    EXPECT_FALSE(StateOf(painter, 3017).checked);
+}
+
+TEST(PainterWindow, AFieldsDoubleClickAddsAColumnOfTheLatchedVerb)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CPainterListPane* pane = PainterFieldsPane();
+    CPainterButtonBar* buttons = PainterButtonBar();
+    pane->ShowFields(&painter, painter.fieldList());
+    pane->resize(200, 400);
+    pane->show();
+    buttons->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    QListWidget* list = pane->list();
+    ASSERT_EQ(list->item(list->count() - 1)->text(), QStringLiteral("TABPAGENO"));
+    auto rowOf = [list](const char* name) {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text() == QLatin1String(name))
+                return row;
+        return -1;
+    };
+    struct Case {
+        const char* field;
+        int button;  // the verb button latched first, 0 none
+        const char* written;
+    } const cases[] = {{"RETURNS", 0, "RETURNS"}, {"CITY", CPainterButtonBar::kByButton, "BY CITY"}};
+    for (const auto& c : cases) {
+        if (c.button != 0) {
+            // Enabled as a selected column would leave it, then latched by a click.
+            buttons->button(c.button)->SetState(CPainterButton::kUp);
+            QTest::mouseClick(buttons->button(c.button), Qt::LeftButton);
+        }
+        const size_t before = painter.canvas()->DefaultColumns().size();
+        const int row = rowOf(c.field);
+        ASSERT_GE(row, 0) << c.field;
+        list->scrollToItem(list->item(row));
+        DoubleClickRow(list, row);
+        EXPECT_EQ(painter.canvas()->DefaultColumns().size(), before + 1) << c.field;
+        EXPECT_NE(ColumnOf(painter, c.field), nullptr) << c.field;
+        EXPECT_TRUE(painter.requestText().contains(QLatin1String(c.written))) << c.field << ":\n"
+                                                                              << painter.requestText().toStdString();
+    }
+    const size_t before = painter.canvas()->DefaultColumns().size();
+    const int last = list->count() - 1;
+    list->scrollToItem(list->item(last));
+    DoubleClickRow(list, last);
+    EXPECT_EQ(painter.canvas()->DefaultColumns().size(), before) << "the page number makes no column";
+    pane->ForgetPainter(&painter);
+}
+
+TEST(PainterWindow, TheButtonBarFollowsTheSelectedItem)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CPainterButtonBar* buttons = PainterButtonBar();
+    struct Case {
+        const char* name;
+        CReportItem* item;
+        bool fonts;
+    } const cases[] = {
+        {"a column", ColumnOf(painter, "UNITS"), true},
+        {"nothing: the whole report", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        painter.canvas()->SelectItem(c.item);
+        EXPECT_EQ(painter.SelectedItem(), c.item) << c.name;
+        buttons->UpdateButtons(painter.canvas()->CommandItem());
+        EXPECT_EQ(buttons->button(CPainterButtonBar::kFontsButton)->isEnabled(), c.fonts) << c.name;
+    }
+}
+
+TEST(PainterWindow, RunOfAPaintedRequestGivesTheReportOfTheSavedText)
+{
+    Place place;
+    zolva::test::ScratchDir scratch("painter-run-saved");
+    examples::EngineRun engine;
+    ASSERT_TRUE(engine.available());
+    Host host;
+    host.saveName = QString::fromStdString((scratch / "REGIONS.zex").string());
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    ASSERT_TRUE(painter.onCommand(pcmd::kStyleNone));
+    Retitle(painter, "UNITS", "Sold");
+    painter.Run(false);
+    ASSERT_FALSE(painter.lastRunFile().isEmpty());
+    ASSERT_TRUE(painter.Save());
+    auto toStd = [](const QStringList& in) {
+        std::vector<std::string> out;
+        for (const QString& line : in)
+            out.push_back(line.toStdString());
+        return out;
+    };
+    const examples::Outcome ran = engine.run(toStd(ReadLines(painter.lastRunFile())));
+    const examples::Outcome saved = engine.run(toStd(ReadLines(host.saveName)));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_TRUE(ran.messages.empty()) << ran.output;
+    EXPECT_EQ(ran.output, saved.output);
+    EXPECT_NE(ran.output.find("Sold"), std::string::npos) << "the painted title is printed:\n" << ran.output;
+}
+
+TEST(PainterWindow, ARequestTheCanvasCannotWriteIsNeitherRunNorSaved)
+{
+    Place place;
+    zolva::test::ScratchDir scratch("painter-invalid");
+    Host host;
+    host.saveName = QString::fromStdString((scratch / "TWO.zex").string());
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"), QStringLiteral("BY REGION"), QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("TWO"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    // A second command of sort columns only, with no verb column anywhere to repeat.
+    painter.canvas()->CreateColumn(2, painter.fieldList()->FindField(QStringLiteral("CITY")), 2);
+    QString why;
+    ASSERT_FALSE(painter.canvas()->ValidateRequest(&why));
+    const size_t boxes = place.boxes.size();
+    painter.Run(false);
+    EXPECT_TRUE(painter.lastRunFile().isEmpty()) << "nothing run";
+    EXPECT_FALSE(painter.Save());
+    EXPECT_FALSE(QFileInfo::exists(host.saveName)) << "nothing written";
+    ASSERT_EQ(place.boxes.size(), boxes + 2);
+    EXPECT_EQ(place.boxes.back().text, why);
+}
+
+TEST(PainterWindow, ANewStyleSheetNameIsFreeWhereItIsWritten)
+{
+    zolva::test::ScratchDir scratch("painter-style-names");
+    const QString directory = QString::fromStdString(scratch.path().string());
+    struct Case {
+        const char* painter;
+        std::vector<const char*> present;
+        const char* name;
+    } const cases[] = {
+        {"SALES", {}, "SALES000"},
+        {"SALES", {"SALES000.sty", "SALES001.sty"}, "SALES002"},
+        {"/data/AB.zex", {}, "AB000000"},
+        {"LONGERNAME.ZEX", {}, "LONGE000"},
+    };
+    for (const auto& c : cases) {
+        zolva::test::ScratchDir place("painter-style-names-case");
+        for (const char* file : c.present)
+            place.write(file, "");
+        EXPECT_EQ(NewStyleSheetName(QString::fromLatin1(c.painter), QString::fromStdString(place.path().string())),
+                  QLatin1String(c.name))
+            << c.painter;
+    }
+    EXPECT_EQ(NewStyleSheetName(QStringLiteral("SALES"), directory), QStringLiteral("SALES000"));
+}
+
+// Answers the next modal Define dialog: the expression typed, then OK or Cancel.
+void AnswerDefineDialog(const QString& expression, bool ok)
+{
+    QTimer::singleShot(0, [expression, ok] {
+        auto* dialog = qobject_cast<request::CDefineDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no Define dialog";
+            return;
+        }
+        dialog->expressionEdit()->setPlainText(expression);
+        if (ok)
+            dialog->OnOK();
+        else
+            dialog->OnCancel();
+    });
+}
+
+TEST(PainterWindow, TheWhenOfABreakIsEditedInTheDefineDialog)
+{
+    Place place;
+    Host host;
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"),       QStringLiteral("SUM UNITS BY REGION"),
+                         QStringLiteral("ON REGION SUBHEAD"),      QStringLiteral("\"Region <REGION\""),
+                         QStringLiteral("WHEN REGION NE 'WEST';"), QStringLiteral("ON REGION SUBFOOT"),
+                         QStringLiteral("\"End of <REGION\""),     QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("WHENS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    auto* region = dynamic_cast<CByItem*>(ColumnOf(painter, "REGION"));
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->GetSubheadList().size(), 1U);
+    ASSERT_EQ(region->GetSubfootList().size(), 1U);
+    CBreakItem* subhead = region->GetSubheadList().front();
+    CBreakItem* subfoot = region->GetSubfootList().front();
+    struct Case {
+        const char* name;
+        CBreakItem* item;
+        const char* typed;
+        bool ok;
+        const char* condition;  // the item's condition afterwards
+    } const cases[] = {
+        {"a sub-footing gets one", subfoot, "UNITS GT 100", true, "WHEN UNITS GT 100"},
+        {"cancel keeps it", subfoot, "UNITS GT 5", false, "WHEN UNITS GT 100"},
+        {"a sub-heading's is changed", subhead, "WHEN REGION EQ 'EAST';", true, "WHEN REGION EQ 'EAST'"},
+        {"an empty one removes it", subhead, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        painter.canvas()->SelectItem(c.item);
+        AnswerDefineDialog(QString::fromLatin1(c.typed), c.ok);
+        EXPECT_TRUE(painter.onCommand(cmd::kWhen)) << c.name;
+        EXPECT_EQ(c.item->conditionText().toStdString(), c.condition) << c.name;
+    }
+    const QString written = painter.requestText();
+    EXPECT_TRUE(written.contains(QStringLiteral("\"End of <REGION\"\r\nWHEN UNITS GT 100;"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("WEST"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("EAST"))) << written.toStdString();
+}
+
+TEST(PainterWindow, ThePropertiesPopupIsTheSelectedItemsOwn)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    std::unique_ptr<QMenuBar> bar = painter.BuildMenu();
+    QMenu* properties = bar->actions()[3]->menu();
+    ASSERT_NE(properties, nullptr);
+    struct Case {
+        const char* name;
+        CReportItem* item;
+    } const cases[] = {
+        {"a SUM column", ColumnOf(painter, "UNITS")},
+        {"a BY column", ColumnOf(painter, "REGION")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.item, nullptr) << c.name;
+        painter.canvas()->SelectItem(c.item);
+        painter.RebuildPropertiesMenu(*properties);
+        QStringList shown, resource;
+        for (QAction* action : properties->actions())
+            shown << action->text();
+        for (const MenuEntry& entry : PopupMenuEntries(c.item->GetPopupMenuId()))
+            resource << entry.text;
+        EXPECT_EQ(shown, resource) << c.name << " (menu " << c.item->GetPopupMenuId() << ")";
+    }
+}
+
+TEST(PainterWindow, ARequestTheCanvasCannotHoldGivesItsMessageAndNoWindow)
+{
+    Place place;
+    Host host;
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* message;
+    } const cases[] = {
+        {"ON TABLE SUBFOOT",
+         {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("ON TABLE SUBFOOT"),
+          QStringLiteral("\"Grand\""), QStringLiteral("END")},
+         "On Table Subhead/Subfoot Not Supported"},
+        {"FOR rows",
+         {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("FOR REGION"),
+          QStringLiteral("'EAST' OVER"), QStringLiteral("'WEST'"), QStringLiteral("END")},
+         "FOR"},
+    };
+    for (const auto& c : cases) {
+        place.boxes.clear();
+        QStringList lines = c.lines;
+        const int open = CQueryWnd::OpenPainterCount();
+        {
+            CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REFUSED"), QString(), nullptr);
+            EXPECT_FALSE(painter.Open()) << c.name;
+            EXPECT_EQ(painter.canvas(), nullptr) << c.name;
+            EXPECT_EQ(CQueryWnd::OpenPainterCount(), open) << c.name;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name << ": the opener's lines as they were";
+        ASSERT_EQ(place.boxes.size(), 1U) << c.name;
+        EXPECT_TRUE(place.boxes[0].text.contains(QLatin1String(c.message)))
+            << c.name << ": " << place.boxes[0].text.toStdString();
+    }
+}
+
+TEST(PainterWindow, ViewFieldsShowsAndHidesTheFieldsPane)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    const bool before = StateOf(painter, pcmd::kFields).checked;
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(painter.onCommand(pcmd::kFields));
+        const bool shown = i % 2 == 1 ? !before : before;
+        EXPECT_EQ(StateOf(painter, pcmd::kFields).checked, shown) << i;
+        EXPECT_EQ(PainterFieldsPane()->isVisible(), shown) << i;
+        EXPECT_FALSE(StateOf(painter, pcmd::kFieldsSorted).checked) << "SortedFieldList is off";
+    }
+    PainterFieldsPane()->hide();
+}
+
+TEST(PainterWindow, PastedFieldsMatchTheReportsOwn)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    shell::CFileFieldList& fields = *painter.fieldList();
+    shell::CZolField* units = fields.FindField(QStringLiteral("UNITS"));
+    ASSERT_NE(units, nullptr);
+    shell::CZolField sameUnits(*units);
+    shell::CZolField otherFormat(*units);
+    otherFormat.SetFormat(QStringLiteral("I9"));
+    shell::CZolField byAlias(QString(), units->GetAliasString(), units->GetFormat(), units->GetTitle(), 0, 0);
+    const int count = fields.fields()->GetCount();
+    struct Case {
+        const char* name;
+        const shell::CZolField* pasted;
+        shell::CZolField* expected;
+    } const cases[] = {
+        {"the same field", &sameUnits, units},
+        {"the same name, another format", &otherFormat, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(painter.MatchPastedField(*c.pasted, false), c.expected) << c.name;
+    EXPECT_EQ(painter.MatchPastedField(byAlias, false), nullptr) << "by alias, but not the same field";
+
+    // Computed fields: a new one joins the list once; the same name and expression in another
+    // format is that field unless the match is strict.
+    const shell::CZolField net(QStringLiteral("NET"), QStringLiteral("D12.2"), QStringLiteral("UNITS - RETURNS"));
+    shell::CZolField* added = painter.MatchPastedField(net, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(fields.fields()->GetCount(), count + 1);
+    EXPECT_EQ(painter.MatchPastedField(net, true), added);
+    const shell::CZolField netWide(QStringLiteral("NET"), QStringLiteral("D15.2"), QStringLiteral("UNITS - RETURNS"));
+    EXPECT_EQ(painter.MatchPastedField(netWide, false), added);
+    shell::CZolField* strictOne = painter.MatchPastedField(netWide, true);
+    EXPECT_NE(strictOne, added) << "strict: another format is another field";
+    EXPECT_EQ(fields.fields()->GetCount(), count + 2);
+}
+
+TEST(PainterWindow, RulerAndRulerMetricShowSwitchAndHideTheRulers)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    painter.resize(800, 600);
+    painter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painter));
+    struct Case {
+        int command;
+        bool shown, metric;
+    } const cases[] = {{706, true, false}, {736, true, true},  {736, false, true},
+                       {736, true, true},  {706, true, false}, {706, false, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(painter.onCommand(c.command)) << c.command;
+        EXPECT_EQ(painter.rulerShown(), c.shown) << c.command;
+        EXPECT_EQ(painter.rulerPane()->isVisible(), c.shown) << c.command;
+        EXPECT_EQ(StateOf(painter, 706).checked, c.shown && !c.metric) << c.command;
+        EXPECT_EQ(StateOf(painter, 736).checked, c.shown && c.metric) << c.command;
+        if (c.shown) {
+            ASSERT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()));
+            EXPECT_EQ(painter.rulerPane()->rulers().front()->IsMetric(), c.metric) << c.command;
+        }
+    }
+    // At 50 % an inch on the ruler spans half the screen's pixels per inch.
+    painter.onCommand(706);
+    painter.onCommand(pcmd::kZoom50);
+    CRulerWnd* ruler = painter.rulerPane()->rulers().front();
+    EXPECT_EQ(ruler->UnitToPixel(16) - ruler->UnitToPixel(0), ruler->screenDpi() / 2);
+    painter.onCommand(pcmd::kRepetitions1 + 1);
+    EXPECT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()))
+        << "one ruler over each repetition";
+    ::zolva::test::saveShot(painter.grab(), QStringLiteral("painter-rulers-50.png"));
 }
 
 }  // namespace

@@ -249,11 +249,14 @@ TEST(TextBar, ShowsTextOnceAndFollowsMenuHelp)
     EXPECT_GT(zolva::test::drawnPixels(bar.grab().toImage()), 50);
     EXPECT_TRUE(zolva::test::saveShot(bar.grab(), QStringLiteral("text_bar.png")));
 
-    zolva::ui::registerStrings({{457, "Sets the paper, orientation and margins of the page"}});
+    zolva::ui::registerStrings(
+        {{457, "Sets the paper, orientation and margins of the page"}, {730, "Sets the size of the layout"}});
     QMenu menu;
     QAction* pageSetup = menu.addAction(QStringLiteral("&Page Setup..."));
     zolva::ui::setCommandId(pageSetup, 457);
     QAction* plain = menu.addAction(QStringLiteral("Plain"));
+    QMenu* size = menu.addMenu(QStringLiteral("Si&ze"));
+    zolva::ui::setCommandId(size->addAction(QStringLiteral("&100%")), 731);
     bar.FollowMenu(&menu);
     menu.popup(QPoint(0, 0));
     zolva::test::settle();
@@ -263,6 +266,9 @@ TEST(TextBar, ShowsTextOnceAndFollowsMenuHelp)
     QTest::mouseMove(&menu, menu.actionGeometry(plain).center());
     zolva::test::settle();
     EXPECT_EQ(bar.GetText(), QString());
+    QTest::mouseMove(&menu, menu.actionGeometry(size->menuAction()).center());
+    zolva::test::settle();
+    EXPECT_EQ(bar.GetText(), QStringLiteral("Sets the size of the layout")) << "a popup: the id before its first entry";
     menu.hide();
 }
 

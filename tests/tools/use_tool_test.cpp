@@ -35,7 +35,10 @@ TEST(UseRequest, BlocksReadAndWriteBack)
         {"replace, comments skipped", {"USE REPLACE", "-* old", "A AS B", "END"}, {"USE REPLACE", "A AS B", "END"}},
         {"no END", {"USE ADD", "X"}, {"USE ADD", "X", "END"}},
         {"a name with a blank", {"USE", "\"MY CARS.ZOL\" AS CARS", "END"}, {"USE", "\"MY CARS.ZOL\" AS CARS", "END"}},
+        {"a new block: one empty line", {""}, {"USE CLEAR", "END"}},
+        {"blank lines around the block", {"", "USE ADD", "  ", "CAR", "END"}, {"USE ADD", "CAR", "END"}},
         {"not a USE", {"TABLE FILE CAR"}, {}},
+        {"not a USE after a blank line", {"", "TABLE FILE CAR"}, {}},
         {"unknown option", {"USE", "CAR FAST", "END"}, {}},
         {"AS without a name", {"USE", "CAR AS", "END"}, {}},
     };
@@ -181,6 +184,19 @@ TEST_F(UseToolTest, AnUnreadableBlockIsShownAndTheToolCloses)
     EXPECT_EQ(place.boxes[0].caption, QStringLiteral("Error in USE"));
     EXPECT_EQ(owner.asked, 0);
     EXPECT_EQ(lines, before);
+}
+
+// Settings > USE > New hands the tool one empty line: it opens on an empty list, with no box.
+TEST_F(UseToolTest, ANewBlockOpensOnAnEmptyList)
+{
+    QStringList lines = {QString()};
+    QPointer<CUseToolWnd> tool = open(lines);
+    flushDeletes();
+    ASSERT_FALSE(tool.isNull());
+    EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
+    EXPECT_EQ(control<QListWidget>(tool, usepage::List)->count(), 0);
+    tool->close();
+    flushDeletes();
 }
 
 TEST_F(UseToolTest, ResizingOnlyGrowsThePage)

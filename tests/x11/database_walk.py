@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Rebuild dialog on a ZOLVA database and Server Settings on a PostgreSQL source, in a real X
-session, with keys only.
+"""The Rebuild dialog on a ZOLVA database, Server Settings on a PostgreSQL source and the USE tool
+on its table, in a real X session, with keys only.
 
 On a copy of examples/ in a scratch folder (as tests/x11/workbench_walk.py does), zavize first
 holds every SALES record FORMAT ZOLVA as SALESDB.ZOL. Then build/bin/zolshell (under Xvfb and
@@ -9,7 +9,10 @@ OK pressed: the Output Window shows the check's counts, read back through Edit >
 clipboard (xclip): 432 instances and the check complete. Then, on a private PostgreSQL cluster (its
 own folders, 127.0.0.1 at a free port, a random password) reached through a private odbc.ini,
 Command > Servers with ODBC, the source, the user and the password: the Output Window says
-connected, and neither it nor any file of the settings folder holds the password. A screenshot of each failed step is kept in
+connected, and neither it nor any file of the settings folder holds the password. Then a table on
+that source whose access file names a source that does not exist: a report on it is refused; after
+Command > Settings > USE > New with the file on the server ZPG and Run, the same report holds the
+table's sums, those psql gives. A screenshot of each failed step is kept in
 $ZOLVA_SHOTS (else <build>/x11-shots), and one of the Output Window in any case.
 
     python3 tests/x11/database_walk.py [build-dir [step numbers, as 1,2]]
@@ -116,6 +119,7 @@ class PgCluster:
         if not initdb:
             raise Failed("initdb of the postgresql package is not installed")
         self.bin = os.path.dirname(initdb)
+        self.client = "postgresql-client" + server[len("postgresql"):]
         folder = tempfile.mkdtemp(prefix="zolva-pg-")
         self.folder = folder
         self.user = "zolva"
@@ -147,6 +151,18 @@ class PgCluster:
         self.running = True
         if started.returncode != 0:
             raise Failed("pg_ctl start failed")
+
+    def psql(self, sql):
+        """The lines psql answers to sql on the cluster, as its user."""
+        psql = package_file(self.client, "/bin/psql") or package_file(self.client, "/psql")
+        if not psql:
+            raise Failed("psql of %s is not installed" % self.client)
+        run = subprocess.run([psql, "-X", "-q", "-At", "-h", "127.0.0.1", "-p", str(self.port), "-U", self.user, "-d",
+                              "postgres", "-v", "ON_ERROR_STOP=1", "-c", sql], capture_output=True, text=True,
+                             env=dict(os.environ, PGPASSWORD=self.password))
+        if run.returncode != 0:
+            raise Failed("psql refused %r: %s" % (sql, run.stderr.strip()))
+        return run.stdout.splitlines()
 
     def stop(self):
         if self.running:
@@ -188,9 +204,80 @@ def server_settings_connect(s):
                     raise Failed("%s holds the password" % name)
 
 
+# A table on the PostgreSQL source, with its server master and access file as DESCRIBE writes them,
+# except that the access file names a source that does not exist: only USE ... ON reaches it.
+STAFF_MASTER = ("FILENAME=STAFF, SUFFIX=SQLODBC, $\n"
+                "SEGNAME=STAFF, SEGTYPE=S0, $\n"
+                "FIELDNAME=DEPT, ALIAS='dept', USAGE=A4, MISSING=ON, $\n"
+                "FIELDNAME=SALARY, ALIAS='salary', USAGE=P11.2, MISSING=ON, $\n")
+STAFF_ACCESS = "SEGNAME=STAFF, TABLENAME='staff', SCHEMA='public', SOURCE='NOSUCH', $\n"
+STAFF_REPORT = ("TABLE FILE STAFF\n"
+                "SUM SALARY BY DEPT\n"
+                "ON TABLE HOLD AS STAFFSUM FORMAT COMMA\n"
+                "END\n")
+
+
+def exec_procedure(s, name):
+    s.menu("c", "e")  # Command > Exec...
+    dialog = wait(lambda: s.window("^Exec$"), 10, "Exec dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.type(name)
+    s.keys("Return")
+    wait(lambda: not s.window("^Exec$"), 10, "the Exec dialog closed")
+
+
+def use_on_source_reads_its_table(s):
+    """Settings > USE > New: STAFF on the server ZPG, Run, Exit without keeping; then a report on
+    STAFF run by Command > Exec reads the table through that source: its sums are psql's."""
+    CLUSTER.psql("CREATE TABLE staff (dept varchar(4), salary numeric(11,2))")
+    CLUSTER.psql("INSERT INTO staff VALUES ('SALE', 1200.50), ('SALE', 800.25), ('BANK', 2000.00), ('ADMN', 99.99)")
+    expected = CLUSTER.psql("SELECT dept || ',' || sum(salary) FROM staff GROUP BY dept ORDER BY dept")
+    for name, text in (("STAFF.MAS", STAFF_MASTER), ("STAFF.ACX", STAFF_ACCESS), ("STAFFSUM.ZEX", STAFF_REPORT)):
+        with open(os.path.join(s.apps, name), "w") as f:
+            f.write(text)
+    # Before the USE block the access file's source is used, which does not exist: nothing is held.
+    # The report window shows the driver's refusal of that source.
+    exec_procedure(s, "STAFFSUM.ZEX")
+    time.sleep(2)
+    s.settle()
+    s.shot("database_use_before")
+    if os.path.exists(os.path.join(s.apps, "STAFFSUM.PRN")):
+        raise Failed("a report on STAFF was held before the USE block named its source")
+    s.keys("ctrl+F4")  # closes the report window
+    s.settle()
+    s.menu("c", "s", "u", "n")  # Command > Settings > USE > New...
+    s.settle()
+    s.keys("alt+f")
+    s.type("STAFF")
+    s.keys("alt+s")
+    s.type("ZPG")
+    # Out of the Server box (which keeps the entry) past New File, Read Only, Browse, New and Delete.
+    s.keys("Tab", "Tab", "Tab", "Tab", "Tab", "Tab")
+    s.shot("database_use_tool")
+    s.keys("space")  # Run
+    s.settle()
+    before = set(s.windows("."))
+    s.keys("Tab", "space")  # Exit asks whether the block is kept
+    question = wait(lambda: set(s.windows(".")) - before, 10, "the USE tool's question")
+    s.x("windowactivate", "--sync", next(iter(question)))
+    s.keys("alt+n")
+    s.settle()
+    exec_procedure(s, "STAFFSUM.ZEX")
+    held = os.path.join(s.apps, "STAFFSUM.PRN")
+    wait(lambda: os.path.exists(held) and os.path.getsize(held) > 0, 30, "STAFFSUM.PRN held from the table")
+    time.sleep(0.5)
+    rows = [",".join(part.strip().strip('"') for part in line.split(","))
+            for line in ww.read(held).decode("latin-1").splitlines() if line.strip()]
+    cents = lambda lines: sorted((l.split(",")[0], round(float(l.split(",")[1]) * 100)) for l in lines)
+    if cents(rows) != cents(expected):
+        raise Failed("the report's sums %r are not psql's %r" % (rows, expected))
+
+
 STEPS = [
     ("Rebuild: Check on SALESDB counts 432 instances", check_counts_the_database, True),
     ("Server Settings on the PostgreSQL source: the Output Window says connected", server_settings_connect, True),
+    ("the USE tool's Run with STAFF ON the source: a report reads the table's sums", use_on_source_reads_its_table,
+     False),
 ]
 
 

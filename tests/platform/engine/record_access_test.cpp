@@ -789,3 +789,160 @@ TEST_F(RecordAccessTest, ValuesAreCheckedAgainstTheFieldsAcceptListRangeAndLookU
 }
 
 }  // namespace
+
+TEST_F(RecordAccessTest, KeyFieldsAreTheFirstOnesOfTheSegmentType)
+{
+    for (const char* name : {"STOCK.MAS", "STOCK.FTM"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "datatools" / name, scratch_ / name);
+    struct Case {
+        const char* master;
+        const char* field;
+        int key;
+    };
+    const Case cases[] = {
+        {"STOCK", "ITEM", 1},   {"STOCK", "BIN", 1},        {"STOCK", "COUNTED", 1}, {"STOCK", "COST", 1},
+        {"STOCK", "NAME", 0},   {"STOCK", "QTY", 0},        {"STOCK", "SEEN", 0},    {"STOCK", "PRICE", 0},
+        {"SALES", "REGION", 0}, {"EMPLOYEE", "RECTYPE", 0},
+    };
+    for (const Case& c : cases) {
+        Browse browse(c.master);
+        ASSERT_EQ(browse.rc(), 0) << c.master << ": " << browse.message();
+        EXPECT_EQ(browse.field(c.field).key, c.key) << c.master << " " << c.field;
+    }
+}
+
+// The comma-delimited STOCK fixture in the test's folder.
+void copyCommaStock(const fs::path& folder)
+{
+    for (const char* name : {"CSTOCK.MAS", "CSTOCK.FTM"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "datatools" / name, folder / name,
+                      fs::copy_options::overwrite_existing);
+}
+
+TEST_F(RecordAccessTest, CommaDelimitedValuesReadAtTheirFieldsPlaces)
+{
+    copyCommaStock(scratch_.path());
+    Browse browse("CSTOCK");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    struct Case {
+        const char* field;
+        std::vector<std::string> values;  // per record, as laid out (blank-padded)
+    };
+    const Case cases[] = {
+        {"ITEM", {"AB01", "AB02", "CD10", "EF20"}},
+        {"NAME", {"Widget      ", "Nut, hex    ", "5\" bolt     ", "Washer      "}},
+        {"QTY", {"10  ", "20  ", "5   ", "    "}},
+        {"COUNTED", {"19960201", "19960202", "19960203", "        "}},
+        {"PRICE", {"3.25   ", "1.50   ", "       ", "       "}},
+    };
+    const auto records = browse.all(0);
+    ASSERT_EQ(records.size(), 4u);
+    for (const Case& c : cases) {
+        const BrowseFieldLayout f = browse.field(c.field);
+        for (std::size_t r = 0; r < records.size(); ++r)
+            EXPECT_EQ(records[r].substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)),
+                      c.values[r])
+                << c.field << " of record " << r;
+    }
+    // The texts shown: a missing price is shown as missing, the short record's fields blank.
+    const BrowseFieldLayout price = browse.field("PRICE");
+    char out[64];
+    const std::string missing = records[2].substr(static_cast<std::size_t>(price.offset), 7);
+    ASSERT_GT(PFCV(missing.data(), 7, "(P7.2)", 1, out, sizeof out), 0);
+    EXPECT_STREQ(out, ".");
+}
+
+TEST_F(RecordAccessTest, CommaDelimitedSavesRewriteOnlyTheChangedValuesAndTheReaderReadsThem)
+{
+    copyCommaStock(scratch_.path());
+    const auto before = lines(readBytes(data("CSTOCK.FTM")));
+    struct Case {
+        const char* name;
+        int record;
+        const char* field;
+        std::string value;  // laid out, blank-padded to the field
+        std::string line;   // the record's line after the save
+    };
+    const Case cases[] = {
+        {"integer", 1, "QTY", "25  ", R"(AB02, "Nut, hex" ,25,19960202,1.50)"},
+        {"alpha with a comma and quotes", 0, "NAME", "Say \"hi\", ok", R"(AB01,"Say ""hi"", ok",10,19960201,3.25)"},
+        {"date", 2, "COUNTED", "19970105", R"(CD10,"5"" bolt",5,19970105,)"},
+        {"packed into a short record", 3, "PRICE", "7.50   ", "EF20,Washer,,,7.50"},
+        {"alpha with a leading blank", 3, "NAME", "  pad       ", R"(EF20,"  pad",,,7.50)"},
+        {"missing", 0, "PRICE", "       ", R"(AB01,"Say ""hi"", ok",10,19960201,)"},
+    };
+    std::vector<std::string> expected = before;
+    for (const Case& c : cases) {
+        {
+            Browse browse("CSTOCK");
+            ASSERT_EQ(browse.rc(), 0) << c.name << ": " << browse.message();
+            ASSERT_TRUE(browse.nth(0, c.record)) << c.name;
+            std::string record = browse.current(0);
+            const BrowseFieldLayout f = browse.field(c.field);
+            record.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length), c.value);
+            ASSERT_EQ(browse.update(0, record, {c.field}), 0) << c.name << ": " << browse.message();
+        }
+        expected[static_cast<std::size_t>(c.record)] = c.line;
+        EXPECT_EQ(lines(readBytes(data("CSTOCK.FTM"))), expected) << c.name;
+    }
+    // The engine's own reader reads the saved file.
+    const auto run = zolva::test::runZavize(scratch_.path(), "TABLE FILE CSTOCK\nPRINT ITEM NAME QTY PRICE\nEND\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* word : {"Say \"hi\", ok", "25", "pad", "7.50", "5\" bolt"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << word << " in\n" << run.output;
+}
+
+TEST_F(RecordAccessTest, CommaDelimitedIncludeDeleteAndBadRecords)
+{
+    copyCommaStock(scratch_.path());
+    const auto before = lines(readBytes(data("CSTOCK.FTM")));
+    {
+        Browse browse("CSTOCK");
+        ASSERT_TRUE(browse.first(0));
+        std::string record = browse.current(0);
+        const auto put = [&](const char* field, const std::string& value) {
+            const BrowseFieldLayout f = browse.field(field);
+            std::string padded = value;
+            padded.resize(static_cast<std::size_t>(f.length), ' ');
+            record.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length), padded);
+        };
+        put("ITEM", "GH30");
+        put("NAME", "Hinge, 2\"");
+        put("QTY", "3");
+        put("COUNTED", "19960301");
+        put("PRICE", "");
+        ASSERT_EQ(browse.include(0, record), 0) << browse.message();
+    }
+    auto expected = before;
+    expected.insert(expected.begin() + 1, R"(GH30,"Hinge, 2""",3,19960301,)");
+    EXPECT_EQ(lines(readBytes(data("CSTOCK.FTM"))), expected);
+    {
+        Browse browse("CSTOCK");
+        ASSERT_TRUE(browse.nth(0, 2));
+        EXPECT_EQ(browse.current(0).substr(0, 4), "AB02");
+        ASSERT_EQ(browse.remove(0), 0) << browse.message();
+    }
+    expected.erase(expected.begin() + 2);
+    EXPECT_EQ(lines(readBytes(data("CSTOCK.FTM"))), expected);
+
+    // A quote that is not closed: the record reads, but is not changed.
+    std::ofstream(data("CSTOCK.FTM"), std::ios::binary | std::ios::trunc) << "AB01,\"Widget,10\nAB02,Nut,20\n";
+    {
+        Browse browse("CSTOCK");
+        ASSERT_TRUE(browse.first(0));
+        EXPECT_EQ(browse.update(0, browse.current(0), {"QTY"}), bb::kBadRequest);
+        EXPECT_NE(browse.message().find("quote"), std::string::npos) << browse.message();
+        ASSERT_TRUE(browse.nth(0, 1));
+        EXPECT_EQ(browse.current(0).substr(0, 4), "AB02");
+    }
+    EXPECT_EQ(readBytes(data("CSTOCK.FTM")), "AB01,\"Widget,10\nAB02,Nut,20\n");
+
+    // A comma-delimited file of several segments is refused with a message.
+    std::ofstream(data("CTWO.MAS"), std::ios::binary)
+        << "FILENAME=CTWO, SUFFIX=COM, $\nSEGNAME=A, SEGTYPE=S0, $\nFIELDNAME=K, ALIAS=K, USAGE=A2, ACTUAL=A2, $\n"
+           "SEGNAME=B, SEGTYPE=S0, PARENT=A, $\nFIELDNAME=V, ALIAS=V, USAGE=A2, ACTUAL=A2, $\n";
+    std::ofstream(data("CTWO.FTM"), std::ios::binary) << "A,K1\nB,V1\n";
+    Browse two("CTWO");
+    EXPECT_EQ(two.rc(), bb::kNotSupported);
+    EXPECT_NE(two.message().find("more than one segment"), std::string::npos) << two.message();
+}

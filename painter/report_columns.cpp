@@ -1,0 +1,211 @@
+// The canvas's columns: a column made anew as another kind at the old one's place.
+#include <algorithm>
+
+#include "painter/column_items.h"
+#include "painter/item_prompts.h"
+#include "painter/report_wnd.h"
+#include "request/painter_warning.h"
+#include "request/sort_group_list.h"
+
+namespace zolva::painter {
+
+CColumnItem* CReportWnd::ConvertColumn(CColumnItem* column, int kind, int verbCode)
+{
+    auto* old = dynamic_cast<CFieldColumnItem*>(column);
+    // A FOR column takes its rows from the FOR dialog, not from another column.
+    if (old == nullptr || kind < 0 || kind > 3)
+        return nullptr;
+    const auto at = std::find(defaultList_.begin(), defaultList_.end(), column);
+    if (at == defaultList_.end())
+        return nullptr;
+    const size_t place = static_cast<size_t>(at - defaultList_.begin());
+    const bool wasAcross = old->IsAcross();
+    const bool wasCurrent = current_ == column;
+    CColumnItem* made = CreateColumn(kind, old->field(), old->GetGroup());
+    auto* field = static_cast<CFieldColumnItem*>(made);
+    if (old->IsHidden())
+        field->SetVisible(false);
+    if (!old->title()->UsesDefaultTitle()) {
+        made->title()->SetTitleText(old->GetTitleText());
+        made->title()->SetUseDefaultTitle(false);
+    }
+    if (auto* sort = dynamic_cast<CSortColumnItem*>(made))
+        sort->SetAscending(verbCode != request::verb::kByHigh && verbCode != request::verb::kAcrossHigh);
+    else if (auto* sum = dynamic_cast<CSumItem*>(made); sum != nullptr && request::verb::isAggregate(verbCode))
+        sum->SetPrefix(request::VerbDisplayWord(verbCode));
+    // The new column goes where the old one was; an ACROSS column joins the leading block.
+    if (!made->IsAcross()) {
+        std::erase(defaultList_, made);
+        defaultList_.insert(defaultList_.begin() + static_cast<std::ptrdiff_t>(std::min(place, defaultList_.size())),
+                            made);
+    }
+    std::erase(selected_, static_cast<CReportItem*>(column));
+    DeleteItem(column);
+    if (wasAcross && !made->IsAcross()) {
+        // Out of the leading ACROSS block: first after it.
+        std::erase(defaultList_, made);
+        defaultList_.insert(defaultList_.begin() + static_cast<std::ptrdiff_t>(FirstAfterAcross()), made);
+    }
+    if (wasCurrent)
+        current_ = made;
+    made->UpdateMetrics();
+    made->Refresh();
+    RequestRecalc();
+    return made;
+}
+
+}  // namespace zolva::painter
+
+namespace zolva::painter {
+
+namespace {
+
+bool computedField(const shell::CZolField* field)
+{
+    return field != nullptr && field->GetKind() == 1;
+}
+
+// The display width of a format: the digits after the type letter, and the decimals with their
+// point when there are any.
+int displayWidth(const QString& format)
+{
+    qsizetype i = 0;
+    while (i < format.size() && format[i].isLetter())
+        ++i;
+    int width = 0;
+    while (i < format.size() && format[i].isDigit())
+        width = width * 10 + (format[i++].unicode() - u'0');
+    if (i < format.size() && format[i] == QLatin1Char('.')) {
+        int decimals = 0;
+        for (++i; i < format.size() && format[i].isDigit(); ++i)
+            decimals = decimals * 10 + (format[i].unicode() - u'0');
+        if (decimals > 0)
+            width += decimals + 1;
+    }
+    return width;
+}
+
+}  // namespace
+
+bool CReportWnd::CheckReportFields(QString* message) const
+{
+    auto refuse = [message](const char* text) {
+        if (message != nullptr)
+            *message = QString::fromLatin1(text);
+        return false;
+    };
+    bool sorted = false, realVerb = false;
+    int lastAcrossGroup = 0;
+    for (CColumnItem* column : defaultList_) {
+        if (!column->IsDataColumn())
+            continue;
+        if (column->IsBy())
+            sorted = true;
+        if (column->IsVerbColumn() && !computedField(column->field()))
+            realVerb = true;
+        if (column->IsAcross())
+            lastAcrossGroup = std::max(lastAcrossGroup, column->GetGroup());
+    }
+    if (!sorted && !realVerb)
+        return refuse("A report request must have at least one noncomputed verb field or one sort field");
+    if (lastAcrossGroup == 0)
+        return true;
+    for (auto it = defaultList_.rbegin(); it != defaultList_.rend(); ++it) {
+        CColumnItem* column = *it;
+        if (!column->IsDataColumn() || column->IsAcross())
+            continue;
+        if (column->GetGroup() >= lastAcrossGroup)
+            return true;
+    }
+    return refuse("An across field must have at least one verb field or one sort field in its group");
+}
+
+CColumnItem* CReportWnd::InsertFieldAfterCaret(shell::CZolField* field, CColumnItem* after)
+{
+    if (field == nullptr)
+        return nullptr;
+    if (insertionKind >= 2 && computedField(field)) {
+        CanvasWarning(103);
+        return nullptr;
+    }
+    if (after != nullptr && std::find(defaultList_.begin(), defaultList_.end(), after) == defaultList_.end())
+        after = nullptr;
+    const int group = after != nullptr ? std::max(after->GetGroup(), 1) : 1;
+    // FOR columns are made by the FOR dialog with their rows; a field chosen as FOR becomes BY.
+    const int columnKind = insertionKind == 4 ? 2 : insertionKind;
+    CColumnItem* made = CreateColumn(columnKind, field, group);
+    if (made == nullptr)
+        return nullptr;
+    if (!made->IsAcross() && after != nullptr) {
+        std::erase(defaultList_, made);
+        auto at = std::find(defaultList_.begin(), defaultList_.end(), after) + 1;
+        if (at - defaultList_.begin() < static_cast<std::ptrdiff_t>(FirstAfterAcross()))
+            at = defaultList_.begin() + static_cast<std::ptrdiff_t>(FirstAfterAcross());
+        defaultList_.insert(at, made);
+    }
+    const KindStyle& style = InsertionStyle();
+    made->SetFont(style.dataFont);
+    made->SetTextColor(style.dataColor);
+    made->SetBackColor(style.dataBack);
+    made->SetOwnHGrid(style.dataHGrid);
+    made->SetOwnVGrid(style.dataVGrid);
+    made->OnStyleChanged();
+    if (made->title() != nullptr) {
+        made->title()->SetFont(style.titleFont);
+        made->title()->SetTextColor(style.titleColor);
+        made->title()->SetBackColor(style.titleBack);
+        made->title()->SetOwnHGrid(style.titleHGrid);
+        made->title()->SetOwnVGrid(style.titleVGrid);
+        made->title()->OnStyleChanged();
+    }
+    made->UpdateMetrics();
+    made->Refresh();
+    current_ = made;
+    selected_ = {made};
+    RequestRecalc();
+    return made;
+}
+
+QString CReportWnd::FieldReferenceText(shell::CZolField* field, const QString& text, bool noDecoration) const
+{
+    QString out = text;
+    if (field != nullptr) {
+        out = field->GetName();
+        const int pad = displayWidth(field->GetFormat()) - static_cast<int>(out.size());
+        if (pad > 0)
+            out += QString(pad, QLatin1Char(' '));
+    }
+    const bool pageNumber = out.trimmed() == QLatin1String("TABPAGENO");
+    const int itemKind = current_ != nullptr ? current_->GetItemType() : kind::kNone;
+    if (!noDecoration && !pageNumber && (itemKind == kind::kSubhead || itemKind == kind::kSubfoot)) {
+        const QString name = field != nullptr ? field->GetName() : text.trimmed();
+        const bool sortedOn = std::any_of(defaultList_.begin(), defaultList_.end(), [&name](CColumnItem* column) {
+            return column->IsBy() && column->GetFieldName() == name;
+        });
+        if (!sortedOn)
+            out.prepend(QStringLiteral("ST."));
+    }
+    if (!noDecoration)
+        out.prepend(QLatin1Char('<'));
+    return out;
+}
+
+void CReportWnd::OnFieldChosen(shell::CZolField* field, const QString& text, bool noDecoration)
+{
+    if (insertMode) {
+        if (field == nullptr)
+            return;  // a text-only choice such as TABPAGENO makes no column
+        InsertFieldAfterCaret(field, dynamic_cast<CColumnItem*>(current_));
+        return;
+    }
+    if (current_ != nullptr && current_->HasOpenEditor() && current_->CanEditText()) {
+        current_->InsertText(FieldReferenceText(field, text, noDecoration));
+        return;
+    }
+    CanvasWarning(104);
+    current_ = nullptr;
+    selected_.clear();
+    insertMode = true;
+}
+
+}  // namespace zolva::painter
