@@ -226,6 +226,11 @@ bool CQueryWnd::Open()
         onCommand(command);
         SyncPaneTexts();
     });
+    // The buttons follow the selection, the procedure pane the request, whatever the user did.
+    connect(canvas_.get(), &CReportWnd::userActed, this, [this] {
+        UpdateButtonBar();
+        SyncPaneTexts();
+    });
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);

@@ -135,7 +135,20 @@ bool CReportWnd::event(QEvent* event)
         OnWhereIfAnswer(posted->wParam() == 1, expressions);
         return true;
     }
-    return CScrollClientWnd::event(event);
+    const bool handled = CScrollClientWnd::event(event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Drop:
+            // A click, a key or a drop may have changed the selection or the request.
+            emit userActed();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void CReportWnd::Recalc()

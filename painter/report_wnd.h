@@ -322,6 +322,9 @@ public:
 signals:
     // A command the canvas posts to the painter (Delete Object from the Delete key).
     void commandPosted(int id);
+    // The user clicked, pressed a key or dropped on the canvas: the selection or the request
+    // may have changed.
+    void userActed();
 
 protected:
     bool event(QEvent* event) override;
