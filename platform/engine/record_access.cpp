@@ -1825,7 +1825,7 @@ void QMFINT(int32_t* rc, int16_t code, BrowseRequest* request, BrowseFcb* fcb)
     }
     request->put32(BrowseRequest::kSkip, 0);
     if (status != 0)
-        return void(fail(rc, fcb, status, message));
+        return void(fail(rc, fcb, status, message.empty() ? lastMessage() : message));
     done(rc, fcb);
 }
 
