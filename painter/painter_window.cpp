@@ -278,11 +278,12 @@ bool CQueryWnd::Open()
     }
     const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
     if (area != nullptr) {
-        // A useful size: most of the MDI area, as much as fits.
+        // A useful size: most of the MDI area the painter's shared bars leave, as much as fits.
+        ShowSharedWindows(true);
         const QSize room = area->viewport()->size();
-        Create(title,
-               QRect(QPoint(0, 0), QSize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10))),
-               area, false);
+        const QSize size(std::max(std::min(640, room.width()), room.width() * 9 / 10),
+                         std::max(std::min(480, room.height()), room.height() * 9 / 10));
+        Create(title, QRect(QPoint(0, 0), size), area, false);
     } else {
         resize(800, 600);
     }

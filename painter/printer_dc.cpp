@@ -1,12 +1,15 @@
 // The painter's printer context over the virtual printer and the style font tables.
 #include "painter/printer_dc.h"
 
+#include "painter/paper_sizes.h"
+#include "request/request_model.h"
 #include "platform/styletab/font_table.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zolva::painter {
@@ -96,9 +99,175 @@ LOGFONT PrinterFont(const QString& face, int points, bool bold, bool italic)
     return font;
 }
 
+CPrinterObserver::~CPrinterObserver()
+{
+    if (registeredWith_ != nullptr)
+        registeredWith_->RegisterObserver(this, false);
+}
+
 CPrinterDC::CPrinterDC(int screenDpi) : screenDpi_(screenDpi > 0 ? screenDpi : 96)
 {
     SelectFont(PrinterFont(QStringLiteral("Courier"), 10));
+    settings_.dmSize = static_cast<std::int16_t>(sizeof(engineif::DEVMODE));
+    settings_.dmOrientation = 1;
+    settings_.dmPaperSize = 1;
+    settings_.dmPrintQuality = kDpi;
+    settings_.dmYResolution = kDpi;
+    applied_ = settings_;
+}
+
+CPrinterDC::~CPrinterDC()
+{
+    while (!observers_.empty())
+        RegisterObserver(observers_.back(), false);
+}
+
+bool CPrinterDC::LoadDevMode()
+{
+    engineif::DEVMODE read{};
+    settingsRead_ = engineif::CZOLVA().GETZOLVAPRINTERDEVMODE(read) != 0;
+    if (settingsRead_) {
+        settings_ = read;
+        settings_.dmSize = static_cast<std::int16_t>(sizeof(engineif::DEVMODE));
+        settings_.dmDriverExtra = 0;
+        applied_ = settings_;
+    }
+    return settingsRead_;
+}
+
+bool CPrinterDC::SelectPrinter(bool markPapers)
+{
+    engineif::CZOLVA engine;
+    QString driver, device, port;
+    engine.GETZOLVAPRINTERDRIVERNAME(driver);
+    engine.GETZOLVAPRINTERDEVICENAME(device);
+    engine.GETZOLVAPRINTERPORTNAME(port);
+    // Without the settings the screen stands in for the printer.
+    if (driver.isEmpty() || !settingsRead_)
+        driver = QLatin1String(kDisplayDriver);
+    return SetPrinter(driver, device, port, markPapers);
+}
+
+bool CPrinterDC::SetPrinter(const QString& driver, const QString& device, const QString& port, bool markPapers)
+{
+    const bool changed =
+        driver != driver_ || device != device_ || std::memcmp(&settings_, &applied_, sizeof(engineif::DEVMODE)) != 0;
+    const bool display = driver == QLatin1String(kDisplayDriver);
+    // The papers are the engine printer's own (no driver is loaded by name).
+    if (!display && markPapers)
+        MarkPrinterPapers();
+    if (!changed && port == port_)
+        return true;
+    settings_.dmDriverExtra = 0;
+    applied_ = settings_;
+    driver_ = driver;
+    device_ = device;
+    port_ = port;
+    if (display) {
+        printerDpi_ = screenDpi_;
+    } else {
+        printerDpi_ = settings_.dmPrintQuality > 0 ? settings_.dmPrintQuality : kDpi;
+    }
+    MeasurePage();
+    if (changed)
+        NotifyObservers();
+    return true;
+}
+
+void CPrinterDC::MeasurePage()
+{
+    int row = 0;
+    for (int i = 0; i < kPaperRowCount; ++i) {
+        if (GetPaperCode(i) == settings_.dmPaperSize) {
+            row = i;
+            break;
+        }
+    }
+    QSizeF inches = PaperPageSize(row).size(QPageSize::Inch);
+    if (settings_.dmOrientation == 2)
+        inches.transpose();
+    printerPage_ = QSize(static_cast<int>(std::lround(inches.width() * printerDpi_)),
+                         static_cast<int>(std::lround(inches.height() * printerDpi_)));
+}
+
+bool CPrinterDC::SetPaperSize(std::int16_t code)
+{
+    if (!IsValidPaperCode(code))
+        return false;
+    if (code == settings_.dmPaperSize)
+        return true;
+    // The printer keeps a paper it has; it refuses one it lacks.
+    bool has = IsDisplay();
+    for (int i = 0; i < kPaperRowCount && !has; ++i)
+        has = GetPaperCode(i) == code && IsPaperAvailable(i);
+    if (!has)
+        return false;
+    settings_.dmPaperSize = code;
+    settings_.dmFields |= engineif::DM_PAPERSIZE;
+    return true;
+}
+
+bool CPrinterDC::SetOrientation(std::int16_t orientation)
+{
+    if (orientation != 1 && orientation != 2)
+        return false;
+    settings_.dmOrientation = orientation;
+    settings_.dmFields |= engineif::DM_ORIENTATION;
+    return true;
+}
+
+bool CPrinterDC::ApplyPageSetup(const request::CPageSettings& page)
+{
+    const engineif::DEVMODE saved = applied_;
+    const bool paper = SetPaperSize(GetPaperCode(page.paper));
+    const bool orientation = SetOrientation(page.landscape ? 2 : 1);
+    if (!paper && !orientation)
+        return false;
+    MeasurePage();
+    applied_ = settings_;
+    if (std::memcmp(&saved, &settings_, sizeof(engineif::DEVMODE)) != 0)
+        NotifyObservers();
+    return true;
+}
+
+QSize CPrinterDC::GetPageExtent() const
+{
+    return QSize(PrinterToScreenX(printerPage_.width()), PrinterToScreenY(printerPage_.height()));
+}
+
+void CPrinterDC::RegisterObserver(CPrinterObserver* observer, bool add)
+{
+    if (observer == nullptr) {
+        if (!add) {
+            for (CPrinterObserver* each : observers_)
+                each->registeredWith_ = nullptr;
+            observers_.clear();
+        }
+        return;
+    }
+    if (add) {
+        if (observer->registeredWith_ == this)
+            return;
+        if (observer->registeredWith_ != nullptr)
+            observer->registeredWith_->RegisterObserver(observer, false);
+        observer->registeredWith_ = this;
+        observers_.push_back(observer);
+        return;
+    }
+    std::erase(observers_, observer);
+    if (observer->registeredWith_ == this)
+        observer->registeredWith_ = nullptr;
+}
+
+void CPrinterDC::NotifyObservers(CPrinterObserver* observer)
+{
+    if (observer != nullptr) {
+        observer->OnPrinterChanged();
+        return;
+    }
+    const std::vector<CPrinterObserver*> told = observers_;
+    for (CPrinterObserver* each : told)
+        each->OnPrinterChanged();
 }
 
 void CPrinterDC::SetZoom(int numerator, int denominator)
@@ -109,7 +278,17 @@ void CPrinterDC::SetZoom(int numerator, int denominator)
 
 int CPrinterDC::PrinterToScreenX(int printerUnits) const
 {
-    return MulDiv(printerUnits, screenDpi_ * zoomNum_, kDpi * zoomDen_);
+    return MulDiv(printerUnits, screenDpi_ * zoomNum_, printerDpi_ * zoomDen_);
+}
+
+int CPrinterDC::ScreenToPrinterX(int screenPixels) const
+{
+    return MulDiv(screenPixels, printerDpi_ * zoomNum_, screenDpi_ * zoomDen_);
+}
+
+int CPrinterDC::ScreenToPrinterY(int screenPixels) const
+{
+    return ScreenToPrinterX(screenPixels);
 }
 
 int CPrinterDC::PrinterToScreenY(int printerUnits) const

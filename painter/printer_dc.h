@@ -5,9 +5,18 @@
 #include <QFont>
 #include <QString>
 
+#include <QSize>
+
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "platform/engineif/czolva.h"
+
+namespace zolva::request {
+struct CPageSettings;
+}
 
 namespace zolva::painter {
 
@@ -48,10 +57,60 @@ struct TextMetrics {
     int externalLeading = 0;
 };
 
+class CPrinterDC;
+
+// What depends on the printer's geometry: told when the printer set-up changes.
+class CPrinterObserver {
+public:
+    CPrinterObserver() = default;
+    virtual ~CPrinterObserver();
+    CPrinterObserver(const CPrinterObserver&) = delete;
+    CPrinterObserver& operator=(const CPrinterObserver&) = delete;
+    virtual void OnPrinterChanged() = 0;
+
+private:
+    friend class CPrinterDC;
+    CPrinterDC* registeredWith_ = nullptr;
+};
+
 class CPrinterDC {
 public:
     static constexpr int kDpi = 300;  // the engine's virtual printer
+    // The name the printer is examined under when the engine printer's settings cannot be read:
+    // the screen stands in for it.
+    static constexpr const char* kDisplayDriver = "DISPLAY";
     explicit CPrinterDC(int screenDpi = 96);
+    ~CPrinterDC();
+    CPrinterDC(const CPrinterDC&) = delete;
+    CPrinterDC& operator=(const CPrinterDC&) = delete;
+
+    // The engine printer's settings record from the engine interface; false (and the screen in
+    // its place at the next SelectPrinter) when they cannot be read.
+    bool LoadDevMode();
+    // The engine printer's names from the engine interface; an empty driver is "DISPLAY".
+    bool SelectPrinter(bool markPapers = true);
+    // Takes the printer: marks the papers it has, reads its resolution and page size, and tells
+    // the observers when the printer or its settings changed.
+    bool SetPrinter(const QString& driver, const QString& device, const QString& port, bool markPapers = true);
+    // One field of the settings: a paper code the printer has (1-41 or 256), an orientation 1
+    // portrait or 2 landscape; false, the settings kept, for anything else.
+    bool SetPaperSize(std::int16_t code);
+    bool SetOrientation(std::int16_t orientation);
+    // The paper and orientation of a page setup; the observers are told when they changed.
+    bool ApplyPageSetup(const request::CPageSettings& settings);
+    const engineif::DEVMODE& settings() const { return settings_; }
+    const QString& driverName() const { return driver_; }
+    bool IsDisplay() const { return driver_ == QLatin1String(kDisplayDriver); }
+    // The printer's pixels per inch, and its page in screen pixels at the zoom.
+    int GetResolution() const { return printerDpi_; }
+    QSize GetPageExtent() const;
+    // The printer's page in its own pixels.
+    QSize PrinterPageSize() const { return printerPage_; }
+
+    // Observers, in the order they registered; an observer is in one printer's list at most.
+    void RegisterObserver(CPrinterObserver* observer, bool add);
+    void NotifyObservers(CPrinterObserver* observer = nullptr);
+    const std::vector<CPrinterObserver*>& observers() const { return observers_; }
 
     int screenDpi() const { return screenDpi_; }
     void SetZoom(int numerator, int denominator);
@@ -62,6 +121,8 @@ public:
     // printer is square, so both are the same rule).
     int PrinterToScreenX(int printerUnits) const;
     int PrinterToScreenY(int printerUnits) const;
+    int ScreenToPrinterX(int screenPixels) const;
+    int ScreenToPrinterY(int screenPixels) const;
 
     // The font as Qt draws it on the printer: the family that the style tables resolve for the
     // face (the one the engine's styled run measures with), its pixel size in printer units.
@@ -79,7 +140,17 @@ public:
     TextMetrics GetTextMetrics() const;
 
 private:
+    // The page of the settings' paper and orientation, in printer pixels.
+    void MeasurePage();
+
     int screenDpi_;
+    int printerDpi_ = kDpi;
+    engineif::DEVMODE settings_{};
+    engineif::DEVMODE applied_{};
+    bool settingsRead_ = false;
+    QString driver_, device_, port_;
+    QSize printerPage_{2550, 3300};  // Letter at 300 dpi
+    std::vector<CPrinterObserver*> observers_;
     int zoomNum_ = 1;
     int zoomDen_ = 1;
     LOGFONT selected_;

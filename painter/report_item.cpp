@@ -353,18 +353,31 @@ void CReportItem::Draw(QPainter& dc, const CItemPart& part, QPoint)
     if (type == kind::kAcross) {
         if (const CReportItem* owner = GetOwner())
             b = boxOf(owner, 4);
+        // The ground joins the cell to the one before it on its line; cells drawn before keep
+        // what they drew.
         QRect first = r;
-        if (IsGridBottomSuppressed())
+        if (IsGridBottomSuppressed()) {
             first.setRight(b.right());
-        else
-            first.setLeft(b.left());
+        } else {
+            int before = b.left();
+            for (const CItemPart* other : parts_)
+                if (other->rect.top() == part.rect.top() && other->rect.right() < part.rect.left())
+                    before = std::max(before, other->rect.right() + 1);
+            first.setLeft(std::min(before, r.left()));
+        }
         dc.fillRect(first, brush);
         dc.fillRect(r, brush);
     } else if (type == kind::kBy) {
         if (const CReportItem* owner = GetOwner())
             b = boxOf(owner, 0);
+        // The column's ground runs down from the part above it, so that the BY column looks
+        // unbroken; the parts above keep what they drew.
         QRect first = r;
-        first.setTop(b.top());
+        int above = b.top();
+        for (const CItemPart* other : parts_)
+            if (other->rect.bottom() < part.rect.top())
+                above = std::max(above, other->rect.bottom() + 1);
+        first.setTop(std::min(above, r.top()));
         dc.fillRect(first, brush);
         dc.fillRect(r, brush);
     } else if (type == kind::kAcrossTitle) {

@@ -76,7 +76,7 @@ QRect CReportWnd::PanelInnerRect(int panel) const
 QPoint CReportWnd::PanelOrigin(int panel) const
 {
     const QRect inner = PanelInnerRect(panel);
-    return QPoint(inner.left() - (panel - 1) * PrintableWidth(), inner.top());
+    return QPoint(inner.left() - (panel - 1) * PrintableWidth(), 0);
 }
 
 bool CReportWnd::ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel) const
@@ -158,24 +158,53 @@ void CReportWnd::ClearParts()
     parts_.clear();
     partColumns_.clear();
     unionRegion_ = QRegion();
+    unionBuilt_ = false;
 }
+
+namespace {
+
+// The union of many rectangles, halves first: adding them one by one costs the square.
+QRegion UniteAll(const std::vector<QRect>& rects, size_t from, size_t to)
+{
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    if (to == from)
+        return {};
+    const size_t middle = from + (to - from) / 2;
+    return UniteAll(rects, from, middle).united(UniteAll(rects, middle, to));
+}
+
+}  // namespace
 
 void CReportWnd::RebuildRegions()
 {
     unionRegion_ = QRegion();
+    unionBuilt_ = false;
+    std::map<CReportItem*, std::vector<QRect>> rects;
     for (const auto& part : parts_) {
         for (CReportItem* item : {part->owner, part->holder})
             if (item != nullptr)
                 item->region() = QRegion();
+        if (CReportItem* holder = part->Holder())
+            // Regions are kept in report coordinates, as the items draw in them.
+            rects[holder].push_back(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
     }
-    for (const auto& part : parts_) {
-        CReportItem* holder = part->Holder();
-        if (holder == nullptr)
-            continue;
-        const QRect r = ToCanvasRect(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
-        holder->region() += r;
-        unionRegion_ += r;
+    for (auto& [item, list] : rects)
+        item->region() = UniteAll(list, 0, list.size());
+}
+
+const QRegion& CReportWnd::UnionRegion() const
+{
+    if (!unionBuilt_) {
+        std::vector<QRect> all;
+        all.reserve(parts_.size());
+        for (const auto& part : parts_)
+            if (part->Holder() != nullptr)
+                all.push_back(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
+        unionRegion_ = UniteAll(all, 0, all.size());
+        unionBuilt_ = true;
     }
+    return unionRegion_;
 }
 
 CItemPart* CReportWnd::AddPart(CReportItem* drawer, CReportItem* holder, int kind, const QRect& rect, int lineHeight,
@@ -259,6 +288,12 @@ void CReportWnd::NumberColumns(bool full)
         column->SetLayoutWord(static_cast<int>(i) - across + 1);
         if (IsAcrossMember(*column))
             column->SetLayoutSlot(member++);
+    }
+    // Within a line the records stand in the current order: custom placement moves columns.
+    if (placementMode_ == 1) {
+        const std::vector<CColumnItem*>& order = CurrentOrder();
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->SetDisplayPosition(static_cast<int>(i));
     }
     int number = 1;
     bool metMember = false;
@@ -460,8 +495,10 @@ void CReportWnd::LayoutReport(int form)
     for (CReportItem* item : {static_cast<CReportItem*>(pageHead_.get()), static_cast<CReportItem*>(pageFoot_.get()),
                               static_cast<CReportItem*>(rowTotal_.get()), static_cast<CReportItem*>(columnTotal_.get()),
                               static_cast<CReportItem*>(acrossTitle_.get())})
-        if (item != nullptr)
+        if (item != nullptr) {
             item->ResetLayout();
+            item->UpdateMetrics();
+        }
 
     int line = 0;
     AddLine(line++, 0, pageHead_.get());
@@ -519,7 +556,8 @@ void CReportWnd::LayoutReport(int form)
     const bool hasAcross = LeadingAcrossCount() > 0;
     for (const LineRecord& record : lines_) {
         if (record.line != current) {
-            top = current < 0 ? 0 : bottom;
+            // The report's lines start at the panels' top edge, my below the canvas's.
+            top = current < 0 ? my : bottom;
             for (int skipped = current + 1; skipped < record.line; ++skipped)
                 top += heights[static_cast<size_t>(skipped)];
             current = record.line;
@@ -670,13 +708,15 @@ void CReportWnd::LayoutAcrossHeadings(QRect area, int byRight,
                 CReportItem* holder = source->holder;
                 int kindOf = source->captionIndex;
                 const bool ownedBySubtotal = holder != nullptr && holder->GetItemType() == kind::kSubtotal;
+                QRect rect = source->rect.translated(shift, 0);
                 if (totalCell && !title && !ownedBySubtotal) {
                     drawer = rowTotal_.get();
                     holder = nullptr;
                     kindOf = caption::kTotalRow;
+                    // The row total's values are as wide as its own captions.
+                    rect.setWidth(std::max(rect.width(), rowTotal_->OwnWidth() - 4));
                 }
-                AddPart(drawer, holder, kindOf, source->rect.translated(shift, 0), source->lineHeight,
-                        source->copyCount + 1);
+                AddPart(drawer, holder, kindOf, rect, source->lineHeight, source->copyCount + 1);
                 reportWidth_ = std::max(reportWidth_, source->rect.right() + 1 + 4 + shift);
             }
         }

@@ -10,6 +10,7 @@
 #include "painter/paper_sizes.h"
 #include "painter/text_items.h"
 #include "platform/ui/posted.h"
+#include "request/define_field.h"
 #include "request/table_request.h"
 
 namespace zolva::painter {
@@ -56,6 +57,12 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
         pageSettings = request_->pageSettings;
     // Both margins start at 0.13 inch.
     marginLeft = marginRight = dc_.screenDpi() * 0.13;
+    // The painter lays out on the engine's printer, the screen standing in when its settings
+    // cannot be read.
+    dc_.LoadDevMode();
+    // The paper table shared by the painters is marked where it is shown (Page Setup).
+    dc_.SelectPrinter(false);
+    dc_.RegisterObserver(this, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
@@ -66,6 +73,7 @@ CReportWnd::~CReportWnd()
     // The Where/If window works on a set the canvas holds.
     delete whereDialog_;
     destroying_ = true;
+    dc_.RegisterObserver(this, false);
     DropRecalc();
     ClearParts();
     defaultList_.clear();
@@ -115,6 +123,18 @@ bool CReportWnd::event(QEvent* event)
         }
         return true;
     }
+    if (ui::PostedEvent::is(event, kWhereIfMessage)) {
+        // The expression builder's answer: the set is the canvas's to delete.
+        const auto* posted = static_cast<const ui::PostedEvent*>(event);
+        std::unique_ptr<request::CDefineSet> set(reinterpret_cast<request::CDefineSet*>(posted->lParam()));
+        QStringList expressions;
+        if (set != nullptr && set->GetFieldList() != nullptr) {
+            for (int i = 0; i < set->GetFieldList()->GetCount(); ++i)
+                expressions << set->GetFieldList()->GetField(i)->GetExpression();
+        }
+        OnWhereIfAnswer(posted->wParam() == 1, expressions);
+        return true;
+    }
     return CScrollClientWnd::event(event);
 }
 
@@ -131,6 +151,7 @@ void CReportWnd::Recalc()
     else if (!rowTotals_ && at != defaultList_.end())
         defaultList_.erase(at);
     ++recalcCount_;
+    SyncCustomList();
     dc_.SetZoom(zoomNum_, zoomDen_);
     panelWidth_ = PageWidthPixels();
     leftMargin_ = static_cast<int>(static_cast<long long>(std::lround(marginLeft)) * zoomNum_ / zoomDen_);
@@ -149,18 +170,114 @@ void CReportWnd::Recalc()
         setUpdatesEnabled(true);
     update();
     recalculating_ = false;
+    ApplyPendingSelection();
 }
 
 int CReportWnd::PageWidthPixels() const
 {
-    int row = pageSettings.paper;
-    if (GetPaperCode(row) == 0)
-        row = 0;
-    QSizeF points = PaperPageSize(row).isValid() ? PaperPageSize(row).size(QPageSize::Point) : QSizeF(612, 792);
-    if (pageSettings.landscape)
-        points.transpose();
-    const int printerUnits = static_cast<int>(std::lround(points.width() * CPrinterDC::kDpi / 72.0));
-    return dc_.PrinterToScreenX(printerUnits);
+    return dc_.GetPageExtent().width();
+}
+
+void CReportWnd::OnPrinterChanged()
+{
+    if (constructing_ || destroying_)
+        return;
+    DropRecalc();
+    Recalc();
+}
+
+bool CReportWnd::ApplyPageSetup()
+{
+    return dc_.ApplyPageSetup(pageSettings);
+}
+
+void CReportWnd::SetDefaultStyles()
+{
+    LOGFONT font;
+    font.height = static_cast<std::int16_t>(-std::lround(10.0 * dc_.GetResolution() / 72.0));
+    font.weight = 400;
+    font.pitchAndFamily = 16;
+    font.setFace(QStringLiteral("Times New Roman"));
+    defaultFont_ = font;
+    for (CItemStyle& style : itemStyles) {
+        style.titleFont = style.dataFont = font;
+        style.titleColor = style.dataColor = defaultColor_;
+        style.hGrid = reportHGrid_;
+        style.vGrid = reportVGrid_;
+        style.backColor = reportBack_;
+    }
+    if (request_ != nullptr) {
+        for (request::CFontColor& record : request_->breakFonts) {
+            record.color = defaultColor_;
+            record.font = request::LogFont{};
+            record.font.height = font.height;
+            record.font.weight = font.weight;
+            record.font.faceName = font.face();
+        }
+    }
+    // 0.13 inch on the printer, in screen pixels at 100 %.
+    const int printerUnits = static_cast<int>(std::lround(0.13 * dc_.GetResolution()));
+    marginLeft = marginRight = static_cast<double>(printerUnits) * dc_.screenDpi() / std::max(1, dc_.GetResolution());
+}
+
+void CReportWnd::ApplyMarginsFromRequest(double leftPoints, double rightPoints)
+{
+    const auto toScreen = [this](double points) { return points * dc_.screenDpi() / 72.0; };
+    marginLeft = toScreen(leftPoints);
+    marginRight = toScreen(rightPoints);
+    RequestRecalc();
+}
+
+void CReportWnd::SyncCustomList()
+{
+    // Columns that left the default list leave the custom one; new ones join it after the
+    // column before them in the default list.
+    std::erase_if(customList_, [this](CColumnItem* column) {
+        return std::find(defaultList_.begin(), defaultList_.end(), column) == defaultList_.end();
+    });
+    for (size_t i = 0; i < defaultList_.size(); ++i) {
+        CColumnItem* column = defaultList_[i];
+        if (std::find(customList_.begin(), customList_.end(), column) != customList_.end())
+            continue;
+        auto at = customList_.begin();
+        if (i > 0) {
+            at = std::find(customList_.begin(), customList_.end(), defaultList_[i - 1]);
+            at = at == customList_.end() ? customList_.end() : at + 1;
+        }
+        customList_.insert(at, column);
+    }
+}
+
+void CReportWnd::SetCustomPlacement(int mode)
+{
+    if (mode == placementMode_)
+        return;
+    SyncCustomList();
+    placementMode_ = static_cast<std::int16_t>(mode);
+    if (mode == 0 && insertAnchor_ != nullptr && !insertAnchor_->IsDataColumn()) {
+        const auto at = std::find(defaultList_.begin(), defaultList_.end(), insertAnchor_);
+        insertAnchor_ = nullptr;
+        for (auto it = at; it != defaultList_.end(); ++it)
+            if ((*it)->IsDataColumn()) {
+                insertAnchor_ = *it;
+                break;
+            }
+    }
+    if (customList_ != defaultList_)
+        RequestRecalc();
+    else if (insertMode && mode == 0)
+        update();
+}
+
+void CReportWnd::ResetCustomPlacement()
+{
+    SyncCustomList();
+    if (customList_ == defaultList_) {
+        RepaintPanes();
+        return;
+    }
+    customList_ = defaultList_;
+    RequestRecalc();
 }
 
 void CReportWnd::SetZoom(int numerator, int denominator)

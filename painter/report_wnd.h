@@ -4,6 +4,8 @@
 // (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
+#include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -38,11 +40,21 @@ class CSubtotalItem;
 
 // The posted message that runs one deferred recalculation.
 inline constexpr unsigned kRecalcMessage = 0x1400;
+// The Where/If expression builder's answer: wParam 1 for OK, lParam the CDefineSet it gives up.
+inline constexpr unsigned kWhereIfMessage = 0x465;
 
 // The gap around a page panel inside its frame, in pixels; the insertion caret is as wide.
 inline constexpr int kPanelGap = 11;
 
-class CReportWnd : public CScrollClientWnd, public CReportCanvas {
+// The style a kind of item starts with: PRINT, SUM, BY, ACROSS and the row total.
+struct CItemStyle {
+    LOGFONT titleFont, dataFont;
+    COLORREF titleColor = 0, dataColor = 0;
+    int hGrid = 0, vGrid = 0;
+    COLORREF backColor = kWhiteColor;
+};
+
+class CReportWnd : public CScrollClientWnd, public CReportCanvas, public CPrinterObserver {
     Q_OBJECT
 
 public:
@@ -116,7 +128,7 @@ public:
     int GetRowTotalGroup() const override;
     int GetLayoutMode() const override { return 0; }
     bool SingleLineVerbTitles() const override { return false; }
-    bool UsesCustomPlacement() const override { return false; }
+    bool UsesCustomPlacement() const override { return placementMode_ == 1; }
     bool InCurrentAcrossGroup(const CColumnItem& column) const override;
     bool ShowPrinterColors() const override { return false; }
     bool ShowBoundaries() const override { return false; }
@@ -127,16 +139,37 @@ public:
     std::vector<CColumnItem*> Columns() const override { return defaultList_; }
     bool IsSuspended() const override { return constructing_; }
     bool IsZooming() const override { return false; }
-    void SelectItem(CReportItem* item) override { current_ = item; }
+    void SelectItem(CReportItem* item) override { SelectItem(item, 0, false); }
     void ForgetItem(CReportItem* item) override;
     int PageBodyWidth() const override { return PrintableWidth(); }
-    CReportItem* DraggedItem() const override { return nullptr; }
+    CReportItem* DraggedItem() const override;
     shell::CZolField* MatchField(const shell::CZolField& read, bool keepsDefaultFormat) override;
     void TakeFocus() override {}
 
     // A new column of kind 0 PRINT, 1 SUM, 2 BY or 3 ACROSS for the field in verb command group
     // (from 1), at the end of its place in the default order.
     CColumnItem* CreateColumn(int kind, shell::CZolField* field, int group);
+
+    // ---- the printer, the page and the default styles
+    // A change of the printer set-up lays the report out again at once.
+    void OnPrinterChanged() override;
+    // Gives the canvas's page settings (paper, orientation) to the printer context.
+    bool ApplyPageSetup();
+    // The report's default font (10 point Times New Roman on the printer) and colour, given to
+    // the five item styles and the request's font records; both margins 0.13 inch.
+    void SetDefaultStyles();
+    // The left and right margins from values in points.
+    void ApplyMarginsFromRequest(double leftPoints, double rightPoints);
+    static constexpr int kItemStyleCount = 5;
+    CItemStyle itemStyles[kItemStyleCount];
+
+    // ---- placement: the columns in entry order (default) or in the order the user placed them
+    // (custom); the current order is one of the two.
+    void SetCustomPlacement(int mode);
+    void ResetCustomPlacement();
+    int GetPlacementMode() const { return placementMode_; }
+    const std::vector<CColumnItem*>& CustomColumns() const { return customList_; }
+    const std::vector<CColumnItem*>& CurrentOrder() const { return placementMode_ == 1 ? customList_ : defaultList_; }
 
     // ---- the layout pass
     // 0: the whole layout; 1: only the column numbers.
@@ -151,7 +184,7 @@ public:
     int PrintableWidth() const;
     QRect PanelOuterRect(int panel) const;  // panel from 1
     QRect PanelInnerRect(int panel) const;
-    // The canvas point at which the panel's report coordinates start.
+    // The canvas point at which the panel's report coordinates start (report y is canvas y).
     QPoint PanelOrigin(int panel) const;
     // A canvas point in report coordinates; false outside every panel's printable area.
     bool ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel = nullptr) const;
@@ -163,7 +196,8 @@ public:
     const std::vector<std::unique_ptr<CItemPart>>& Parts() const { return parts_; }
     std::vector<CItemPart*> PartsIn(const QRect& reportRect) const;
     CItemPart* PartAt(QPoint reportPoint) const;
-    const QRegion& UnionRegion() const { return unionRegion_; }
+    // The union of the item regions, in report coordinates.
+    const QRegion& UnionRegion() const;
     void RebuildRegions();
     CAcrossTitleItem* AcrossTitleItem() const { return acrossTitle_.get(); }
     bool IsAcrossMember(const CReportItem& item) const;
@@ -257,8 +291,46 @@ public:
     // Where/If: the selection lines in a modeless WHERE Define dialog, brought forward when open.
     void OpenWhereIf();
 
+    // ---- painting, selection, mouse and keys (report_paint.cpp, report_mouse.cpp)
+    // Makes the item current at its part index: none is the whole report (insert mode);
+    // extending adds it to the selection. While a recalculation is queued the item is only
+    // remembered. Answers the item that became current.
+    CReportItem* SelectItem(CReportItem* item, int partIndex, bool extend);
+    // The hit test and selection of a button press at a canvas point; the item pressed.
+    CReportItem* SelectAtPoint(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point);
+    // Whether the dragged item may drop on the target canvas at the point (its coordinates):
+    // 0 no panel there, 1 a panel but not insertable, 2 insertable.
+    int DropTest(CReportWnd* target, QPoint point);
+    // Whether an item of the type may go right after the anchor (none: after the leading ACROSS
+    // columns).
+    bool CanInsertAt(int type, CColumnItem* anchor) const;
+    bool IsInsertMode() const { return insertMode; }
+    CColumnItem* InsertionAnchor() const { return insertAnchor_; }
+    // The insertion caret in canvas coordinates; empty while hidden.
+    QRegion InsertionCaret() const;
+    // The pointer's shape for a canvas point: a Qt shape, or one of the canvas's cursors 100-105.
+    int CursorIdAt(QPoint point) const;
+    static QCursor CanvasCursor(int id);
+    // The images of the selection pattern (401) and of the refused drop (410).
+    static QImage CanvasBitmap(int id);
+    bool IsDragLive() const;
+    CReportWnd* DropTarget() const;
+    // The Where/If answer of the expression builder: on OK the selection lines become its
+    // expressions (an IF or WHERE line each; WHERE is put in front of a bare one).
+    void OnWhereIfAnswer(bool ok, const QStringList& expressions);
+
+signals:
+    // A command the canvas posts to the painter (Delete Object from the Delete key).
+    void commandPosted(int id);
+
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void BuildSortColumn(const request::CSortField& sort, int group);
@@ -299,6 +371,22 @@ private:
     int TextLinesHeight(CReportItem& item);
     int PageWidthPixels() const;
 
+    // Painting and the pointer.
+    void PaintPanel(QPainter& dc, int panel, const QRect& clip);
+    void PaintSelection(QPainter& dc);
+    void ApplyPendingSelection();
+    void PlaceInsertionCaret(QPoint canvasPoint);
+    // The report x ranges of the columns other than ACROSS columns, in the current order.
+    std::vector<std::pair<CColumnItem*, QRect>> ColumnRanges() const;
+    CColumnItem* AnchorAt(int reportX) const;
+    void EndDrag(bool drop);
+    void StartLiveDrag();
+    void DragTo(QPoint globalPoint);
+    void AutoScroll(QPoint canvasPoint);
+    bool InsertDragged(CReportWnd* target, bool move);
+    std::unique_ptr<CColumnItem> DetachColumn(CColumnItem* column);
+    void AdoptColumn(std::unique_ptr<CColumnItem> column, CColumnItem* anchor);
+
     request::CTableRequest* request_;
     CPrinterDC dc_;
     LOGFONT defaultFont_;
@@ -309,6 +397,10 @@ private:
 
     std::vector<std::unique_ptr<CColumnItem>> owned_;
     std::vector<CColumnItem*> defaultList_;
+    std::vector<CColumnItem*> customList_;
+    std::int16_t placementMode_ = -1;
+    // Keeps the custom list holding the same columns as the default list.
+    void SyncCustomList();
     std::unique_ptr<CRowTotalItem> rowTotal_;
     std::unique_ptr<CColumnTotalItem> columnTotal_;
     std::unique_ptr<CPageHeadItem> pageHead_;
@@ -317,7 +409,8 @@ private:
     std::vector<LineRecord> lines_;
     std::vector<std::unique_ptr<CItemPart>> parts_;
     std::vector<PartColumn> partColumns_;
-    QRegion unionRegion_;
+    mutable QRegion unionRegion_;
+    mutable bool unionBuilt_ = false;
     int panelCount_ = 1;
     int panelWidth_ = 816;  // the page width in pixels at the zoom
     int leftMargin_ = 12, rightMargin_ = 12;
@@ -329,6 +422,17 @@ private:
     bool printShown_ = false;
     int layoutCount_ = 0;
     int zoomNum_ = 1, zoomDen_ = 1;
+    CColumnItem* insertAnchor_ = nullptr;
+    int caretX_ = -1;  // report x of the caret, -1 hidden
+    int currentPart_ = 0;
+    CReportItem* pending_ = nullptr;
+    bool pendingSet_ = false;
+    // The press that may start a drag.
+    bool pressed_ = false;
+    bool armed_ = false;
+    QPoint pressPoint_;
+    unsigned long pressTime_ = 0;
+    CReportItem* pressItem_ = nullptr;
     request::CConditionList selectionLines_;
     CReportItem* current_ = nullptr;
     bool subtotalsCarry_ = false;

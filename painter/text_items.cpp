@@ -4,6 +4,8 @@
 #include "painter/painter_menus.h"
 #include "painter/report_canvas.h"
 
+#include <QStringList>
+
 namespace zolva::painter {
 
 void WriteHeadingLines(QString& out, const request::CHeadingElementList& elements)
@@ -76,6 +78,20 @@ int CTextLinesItem::MeasureWidth(CPrinterDC&)
 int CTextLinesItem::GetWidth()
 {
     return canvas() != nullptr ? canvas()->PageBodyWidth() : 0;
+}
+
+void CTextLinesItem::DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin)
+{
+    Draw(dc, part, origin);
+    PrepareDC(dc);
+    if (part.pane != nullptr)
+        return;
+    const QStringList lines = QString(text_).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    origin += QPoint(GetLeftExtension(), 2);
+    for (const QString& line : lines) {
+        DrawPartText(dc, part, origin, line);
+        origin.ry() += GetLineHeight();
+    }
 }
 
 bool CTextLinesItem::CanEditText() const

@@ -23,6 +23,8 @@ public:
     int MeasureWidth(CPrinterDC& dc) override;
     int GetWidth() override;
     QRegion MakeOutlineRgn() const override { return {}; }
+    // The ground, then the item's lines of text one under another (no editor open on it).
+    void DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin) override;
     bool IsTextLines() const override { return true; }
     bool CanEditText() const override;
 

@@ -122,6 +122,17 @@ QStringList DateFormats()
     return formats;
 }
 
+namespace {
+
+// Whether format is the integer or alphanumeric format shown followed by a date format.
+bool KeepsDateTail(const QString& format, const QString& shown)
+{
+    return (shown.startsWith(QLatin1Char('I')) || shown.startsWith(QLatin1Char('A'))) && format.size() > shown.size() &&
+           format.startsWith(shown) && DateFormats().contains(format.mid(shown.size()));
+}
+
+}  // namespace
+
 FormatKind FormatKindOf(const QString& text)
 {
     if (DateFormats().contains(text))
@@ -350,6 +361,13 @@ void CFormatDlg::showDate(const QString& format)
 
 void CFormatDlg::setUpFromFormat()
 {
+    showFormat();
+    bool valid = false;
+    shownAtSetUp_ = buildFromControls(&valid);
+}
+
+void CFormatDlg::showFormat()
+{
     const FormatKind kind = FormatKindOf(current_);
     if (kind == FormatKind::None) {
         kinds_->button(formatids::Decimal)->setChecked(true);
@@ -459,14 +477,20 @@ QString CFormatDlg::BuildFormat()
 {
     bool valid = false;
     const QString built = buildFromControls(&valid);
-    current_ = valid ? built : QString();
+    // An integer or alphanumeric date (I8YYMD, A6MDY) shows as its number part: left as it was
+    // set up, the dialog answers the whole format, not that part.
+    if (valid && built == shownAtSetUp_ && KeepsDateTail(initial_, built))
+        current_ = initial_;
+    else
+        current_ = valid ? built : QString();
     return current_;
 }
 
 bool CFormatDlg::IsChanged() const
 {
     bool valid = false;
-    return buildFromControls(&valid) != initial_;
+    const QString built = buildFromControls(&valid);
+    return built != initial_ && !(built == shownAtSetUp_ && KeepsDateTail(initial_, built));
 }
 
 void CFormatDlg::SetFormat(const QString& format)

@@ -116,7 +116,9 @@ protected:
 private:
     void buildControls();
     QString buildFromControls(bool* valid) const;
+    // Shows the given format in the controls and remembers the text they then give.
     void setUpFromFormat();
+    void showFormat();
     void showKind(FormatKind kind, int length, int decimals);
     void showDate(const QString& format);
     void chooseKind(FormatKind kind);
@@ -127,6 +129,7 @@ private:
     QWidget* parent_;
     QString current_;
     QString initial_;
+    QString shownAtSetUp_;
     QStringList dateFormats_;
     CFormatDlgOwner* owner_ = nullptr;
     bool modal_ = true;

@@ -1,6 +1,7 @@
 // The field grid: the column sets, the attribute table, the commit rules and the navigation.
 #include "datatools/filetool/field_grid.h"
 
+#include "datatools/filetool/cell_editors.h"
 #include "datatools/filetool/field_options_dlg.h"
 #include "datatools/filetool/file_tool_beep.h"
 #include "datatools/filetool/master_save.h"
@@ -8,6 +9,7 @@
 #include "platform/engineif/czolva.h"
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
+#include "request/format_dlg.h"
 #include "shell/shell_object.h"
 
 #include <QClipboard>
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kRows = 1500;
 constexpr int kLastNavigableRow = 256;
+constexpr int kNameLimit = 66;
+constexpr int kFormatLimit = 15;
 const QString kOptionsHeading = QStringLiteral("Title   Help   Desc   Accepts   Group");
 
 std::string text8(const QString& text)
@@ -55,11 +59,43 @@ CFieldGrid::CFieldGrid(QWidget* parent, bool zolColumns, SegmentSource segment, 
       segment_(std::move(segment)),
       mayChange_(std::move(mayChange))
 {
-    editor_ = new QLineEdit(this);
-    editor_->setObjectName(QStringLiteral("CellEditor"));
-    editor_->setFrame(false);
-    editor_->hide();
-    editor_->installEventFilter(this);
+    // One editor a column, with the cell's id: names, aliases, formats, flags and options.
+    if (zol_) {
+        editors_ = {new CNameCellEdit(this, 1, kNameLimit, 1),
+                    new CCellEdit(this, 2, kNameLimit, 2),
+                    new CFormatCell(this, 3, kFormatLimit, 3),
+                    new CToggleCell(this, 4, 4),
+                    new CToggleCell(this, 5, 5),
+                    new COptionsCell(this, 6, 6)};
+    } else {
+        editors_ = {new CCellEdit(this, 1, kNameLimit, 1), new CCellEdit(this, 2, kNameLimit, 2),
+                    new CFormatCell(this, 3, kFormatLimit, 3), new CFormatCell(this, 4, kFormatLimit, 4),
+                    new COptionsCell(this, 6, 5)};
+    }
+}
+
+CCellEditorBase* CFieldGrid::cellEditor(int column) const
+{
+    if (column < 1 || column > static_cast<int>(editors_.size()))
+        return nullptr;
+    return editors_[static_cast<std::size_t>(column - 1)];
+}
+
+QLineEdit* CFieldGrid::editor() const
+{
+    if (CCellEditorBase* current = cellEditor(currentColumn()); current != nullptr && current->lineEdit() != nullptr)
+        return current->lineEdit();
+    return editors_.front()->lineEdit();
+}
+
+void CFieldGrid::SetGridFont(const QFont& font)
+{
+    HideEditor();
+    CFileToolGrid::SetGridFont(font);
+    for (CCellEditorBase* editor : editors_)
+        editor->SetEditorFont(font);
+    if (currentRow() != 0)
+        ShowEditor();
 }
 
 std::vector<GridColumn> CFieldGrid::Columns(bool zolColumns)
@@ -204,6 +240,11 @@ bool CFieldGrid::isTextColumn(int column) const
     return zol_ ? column >= 1 && column <= 3 : column >= 1 && column <= 4;
 }
 
+bool CFieldGrid::isFormatColumn(int column) const
+{
+    return column == 3 || (!zol_ && column == 4);
+}
+
 int CFieldGrid::Commit(int row, int column, const QString& typed)
 {
     CMASTERSEGMENT* segment = segment_ ? segment_() : nullptr;
@@ -307,44 +348,61 @@ void CFieldGrid::GoTo(int row, int column)
     if (row != selectedRow() && selectedRow() != 0)
         SelectRow(selectedRow());
     setCurrentCell(row, column);
+    begunRow_ = begunColumn_ = 0;
     ShowEditor();
 }
 
 void CFieldGrid::EndEditing()
 {
-    if (currentRow() != 0 && editor_->isVisible() && isTextColumn(currentColumn())) {
-        const int row = currentRow();
-        const int column = currentColumn();
-        CMASTERFIELD* field = fieldAt(row);
-        const QString before = field != nullptr ? Get(*field, column - 1) : QString();
-        if (editor_->text() != before)
-            Commit(row, column, editor_->text());
-    }
+    CCellEditorBase* current = cellEditor(currentColumn());
+    if (currentRow() == 0 || current == nullptr || !current->IsShown() || !isTextColumn(currentColumn()))
+        return;
+    const int row = currentRow();
+    const int column = currentColumn();
+    CMASTERFIELD* field = fieldAt(row);
+    const QString before = field != nullptr ? Get(*field, column - 1) : QString();
+    const QString typed = current->GetValue();
+    if (typed != before)
+        Commit(row, column, typed);
+}
+
+void CFieldGrid::CancelCell()
+{
+    CCellEditorBase* current = cellEditor(currentColumn());
+    if (currentRow() == 0 || current == nullptr || !isTextColumn(currentColumn()))
+        return;
+    current->SetValue(editorValue(currentRow(), currentColumn()));
+}
+
+QString CFieldGrid::editorValue(int row, int column) const
+{
+    CMASTERFIELD* field = fieldAt(row);
+    if (field == nullptr || column == columnCount())
+        return {};
+    return Get(*field, column - 1);
 }
 
 void CFieldGrid::HideEditor()
 {
-    editor_->hide();
+    for (CCellEditorBase* editor : editors_)
+        editor->Hide();
 }
 
 void CFieldGrid::ShowEditor()
 {
-    if (currentRow() == 0 || !isTextColumn(currentColumn())) {
-        editor_->hide();
+    CCellEditorBase* current = cellEditor(currentColumn());
+    if (currentRow() == 0 || current == nullptr || CellRect(currentRow(), currentColumn()).isEmpty()) {
+        HideEditor();
         return;
     }
-    const QRect cell = CellRect(currentRow(), currentColumn());
-    if (cell.isEmpty()) {
-        editor_->hide();
+    // A cell shown again (after a scroll or a resize) keeps what was typed into it.
+    if (begunRow_ == currentRow() && begunColumn_ == currentColumn()) {
+        current->ShowAtRow(currentRow());
         return;
     }
-    CMASTERFIELD* field = fieldAt(currentRow());
-    editor_->setMaxLength(currentColumn() <= 2 ? 66 : 15);
-    editor_->setText(field != nullptr ? Get(*field, currentColumn() - 1) : QString());
-    editor_->setGeometry(cell);
-    editor_->show();
-    editor_->setFocus();
-    editor_->selectAll();
+    current->Begin(currentRow(), editorValue(currentRow(), currentColumn()));
+    begunRow_ = currentRow();
+    begunColumn_ = currentColumn();
 }
 
 void CFieldGrid::CellClicked(int row, int column)
@@ -362,12 +420,32 @@ void CFieldGrid::ActivateCell(int row, int column)
         options.DoModal();
     } else if (zol_ && (column == 4 || column == 5)) {
         const int attribute = column - 1;
-        Set(*field, attribute,
-            Get(*field, attribute) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
+        const QString value = Get(*field, attribute) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+        Set(*field, attribute, value);
+        if (CCellEditorBase* toggle = cellEditor(column); toggle != nullptr && row == currentRow())
+            toggle->SetValue(value);
+    } else if (isFormatColumn(column)) {
+        chooseFormat(*field, column);
     } else if (isTextColumn(column) && row == currentRow() && column == currentColumn()) {
-        Commit(row, column, editor_->text());
+        Commit(row, column, cellEditor(column)->GetValue());
     }
     update();
+}
+
+void CFieldGrid::chooseFormat(CMASTERFIELD& field, int column)
+{
+    const int attribute = column - 1;
+    const QString old = Get(field, attribute);
+    request::CFormatDlg dialog(this, old, false, 0);
+    if (dialog.DoModal() != 1)
+        return;
+    const QString chosen = dialog.GetFormat();
+    if (chosen.isEmpty() || (!old.isEmpty() && old == chosen))
+        return;
+    Set(field, attribute, chosen);
+    CCellEditorBase* editor = cellEditor(column);
+    if (editor != nullptr && fieldAt(currentRow()) == &field && column == currentColumn())
+        editor->SetValue(chosen);
 }
 
 void CFieldGrid::MoveLeft()
@@ -501,8 +579,10 @@ bool CFieldGrid::Insert()
     else
         segment->INSERTAFTERFIELD(segment->FINDFIELDINDEX(row - 1), std::move(field));
     RedrawAll(false);
-    if (currentRow() != 0)
+    if (currentRow() != 0) {
+        begunRow_ = begunColumn_ = 0;
         ShowEditor();
+    }
     return true;
 }
 
@@ -522,46 +602,6 @@ void CFieldGrid::InsertKey(bool shift, bool ctrl)
         Paste();
     else
         Insert();
-}
-
-bool CFieldGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    // The editor passes the grid's keys on: Tab, Enter, Up and Down, and with Ctrl Left and Right.
-    if (watched == editor_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
-        switch (key->key()) {
-            case Qt::Key_Tab:
-                NextCell(true);
-                return true;
-            case Qt::Key_Backtab:
-                NextCell(false);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                ActivateCell(currentRow(), currentColumn());
-                return true;
-            case Qt::Key_Up:
-                MoveUp();
-                return true;
-            case Qt::Key_Down:
-                MoveDown();
-                return true;
-            case Qt::Key_Left:
-                if (!ctrl)
-                    break;
-                MoveLeft();
-                return true;
-            case Qt::Key_Right:
-                if (!ctrl)
-                    break;
-                MoveRight();
-                return true;
-            default:
-                break;
-        }
-    }
-    return CFileToolGrid::eventFilter(watched, event);
 }
 
 }  // namespace zolva::datatools

@@ -20,6 +20,8 @@ class CMASTERSEGMENT;
 
 namespace zolva::datatools {
 
+class CCellEditorBase;
+
 // Status texts of a refused commit.
 namespace fieldgridstr {
 inline constexpr int Duplicate = 20808;      // "This name is used by another field."
@@ -57,6 +59,8 @@ public:
     static std::vector<int> PixelWidths(bool zolColumns, const QFont& font);
     // Sets the grid window up at the place, 1500 rows.
     void CreateEditors(int x, int y, int width, int height);
+    // The grid's font, given to every cell editor too.
+    void SetGridFont(const QFont& font);
 
     // The attribute as text ("1"/"0" for flags); the other set has no flags in 3 and 4, and
     // gives 0 for missing.
@@ -73,6 +77,8 @@ public:
     void GoTo(int row, int column);
     // Commits the current cell's editor (before a save or close).
     void EndEditing();
+    // Hides the current cell's editor (the frame, when another segment is shown).
+    void HideCellEditor() { HideEditor(); }
     // Row operations on the selected row (else the current cell's row). Copy puts the field on
     // the clipboard as a small master (plain text, lines ended by LF); Paste reads the clipboard
     // as a master first and, only when it reads, replaces the selected field by its fields (or
@@ -83,12 +89,17 @@ public:
     bool Cut();
     bool Paste();
     bool Insert();
-    QLineEdit* editor() const { return editor_; }
+    // The line edit of the current column's editor (the first column's when that column has
+    // none), and the editor of a column (from 1).
+    QLineEdit* editor() const;
+    CCellEditorBase* cellEditor(int column) const;
     bool zolColumns() const { return zol_; }
     // The last status text a refused commit gave.
     QString lastStatus() const { return lastStatus_; }
 
 protected:
+    friend class CCellEditorBase;
+
     int DataRowCount() const override;
     void DrawRow(QPainter& painter, int row) override;
     void CellClicked(int row, int column) override;
@@ -102,11 +113,17 @@ protected:
     void InsertKey(bool shift, bool ctrl) override;
     void HideEditor() override;
     void ShowEditor() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape in an editor: the cell shows its stored value again and nothing is stored.
+    void CancelCell();
 
 private:
     schema::CMASTERFIELD* fieldAt(int row) const;
     bool isTextColumn(int column) const;
+    bool isFormatColumn(int column) const;
+    // Opens the Format dialog on the format of the cell; on OK a changed format is stored.
+    void chooseFormat(schema::CMASTERFIELD& field, int column);
+    // The value the column's editor is given for the row.
+    QString editorValue(int row, int column) const;
     bool mayChange() const { return !mayChange_ || mayChange_(); }
     // The row the row operations work on: the selected one, else the current cell's; 0 for none.
     int operationRow() const;
@@ -115,7 +132,9 @@ private:
     bool zol_;
     SegmentSource segment_;
     ChangePolicy mayChange_;
-    QLineEdit* editor_ = nullptr;
+    std::vector<CCellEditorBase*> editors_;  // one a column, children of the grid
+    int begunRow_ = 0;                       // the cell the editor was last given a value for
+    int begunColumn_ = 0;
     QString lastStatus_;
 };
 

@@ -6,11 +6,16 @@
 #include "datatools/filetool/file_tool_defines_dlg.h"
 #include "datatools/filetool/master_save.h"
 #include "datatools/master_diagram.h"
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
 #include "platform/schema/master_field.h"
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
 #include "platform/ui/message_box.h"
+#include "shell/command_dialogs.h"
+#include "shell/command_dialogs_forms.h"
 #include "shell/frame_services.h"
+#include "shell/generated_procedure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +33,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +48,11 @@ namespace {
 constexpr std::uint32_t kFileToolHelpContext = 0x48000000;
 constexpr unsigned kCrossRefTemplate = 12598;
 constexpr int kFirstCrossReferencedType = 5;
+// The questions after a saved master of the product's own data files: the data file can be
+// reorganized to fit it (20649) or may need to be rebuilt (20650); their caption (20651).
+constexpr int kRebuildFitsQuestion = 20649;
+constexpr int kRebuildMayBeNeededQuestion = 20650;
+constexpr int kRebuildCaption = 20651;
 const QString kNewSegment = QStringLiteral("[New Segment]");
 
 QString text(const std::string& value)
@@ -72,6 +84,18 @@ bool existsInFolder(const QString& folder, const QString& name)
     const QStringList entries = dir.entryList(QDir::Files);
     return std::any_of(entries.begin(), entries.end(),
                        [&](const QString& entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The folders of a ";"-list, without empty entries.
+QStringList folderList(const QString& list)
+{
+    QStringList out;
+    for (const QString& entry : list.split(u';', Qt::SkipEmptyParts)) {
+        const QString folder = entry.trimmed();
+        if (!folder.isEmpty())
+            out << folder;
+    }
+    return out;
 }
 
 }  // namespace
@@ -377,6 +401,18 @@ void CSegmentPage::OnTypeChosen(int index)
     frame_->ShowSegment();
 }
 
+void CSegmentPage::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The page's frame: a dark line 2 pixels wide, 2 pixels inside its edges.
+    QPainter painter(this);
+    QPen pen(QColor(18, 0, 0));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(2, 2), QPoint(width() - 4, height() - 4)));
+}
+
 void CSegmentPage::OnParentChosen(int index)
 {
     schema::CMASTERSEGMENT* segment = frame_->GetCurrentSegment();
@@ -410,10 +446,12 @@ void CSegmentPage::OnCrossReference()
 
 // --- The frame ------------------------------------------------------------------------------
 
-CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, const QString& path, QMdiArea* area)
+CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, const QString& path, QMdiArea* area,
+                               const QString& application)
     : CSavedPosMDIChild(nullptr),
       shell::CShellTool(lines != nullptr ? lines : sharedEmptyLines(), owner),
-      path_(path)
+      path_(path),
+      application_(application)
 {
     setObjectName(QStringLiteral("FileTool"));
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -460,6 +498,7 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
     defines_ = new CFileToolDefinesDlg(this, current_);
     diagram_ = new CMasterDiagram(this, this, QFileInfo(path_).completeBaseName(), false, master_.get(), true);
     SetDiagram(diagram_);
+    placeToolWindows();
     ShowSegment();
     if (current_ != nullptr && current_->GETNUMDEFINES() != 0)
         defines_->show();
@@ -492,10 +531,15 @@ int CFileToolFrame::decideChangeMode()
 {
     if (master_->GETFILETYPE() != 0)
         return changemode::AllChanges;
-    // NAME.ZOL beside the master or in the working directory, its case aside.
+    // NAME.ZOL, its case aside, beside the master, in the working directory or along the data
+    // search path.
     const QString data = text(master_->GETMASTERFILENAME()) + QStringLiteral(".ZOL");
-    const bool found = (!path_.isEmpty() && existsInFolder(QFileInfo(path_).absolutePath(), data)) ||
-                       existsInFolder(QDir::currentPath(), data);
+    QStringList folders;
+    if (!path_.isEmpty())
+        folders << QFileInfo(path_).absolutePath();
+    folders << QDir::currentPath() << dataSearchFolders();
+    const bool found = std::any_of(folders.begin(), folders.end(),
+                                   [&](const QString& folder) { return existsInFolder(folder, data); });
     if (!found)
         return changemode::AllChanges;
     CExistingDataDlg dialog(this);
@@ -503,6 +547,53 @@ int CFileToolFrame::decideChangeMode()
         QMetaObject::invokeMethod(
             this, [this] { close(); }, Qt::QueuedConnection);
     return dialog.GetChoice();
+}
+
+QStringList CFileToolFrame::dataSearchFolders() const
+{
+    // The application's data search path when the tool was opened for one, then the engine's
+    // search path as the shell started it.
+    QStringList folders;
+    if (!application_.isEmpty()) {
+        const engineif::CZOLAPP application(application_, 1);
+        if (application.ISVALID() != 0) {
+            QString path;
+            application.GETDATASEARCHPATH(path);
+            folders << folderList(path);
+        }
+    }
+    folders << folderList(QString::fromLocal8Bit(qgetenv("ZOLPATH")));
+    return folders;
+}
+
+bool CFileToolFrame::OfferRebuild()
+{
+    // Only for the product's own data files, and not when the changes were kept to those that
+    // leave the data file as it is.
+    if (text(master_->GETSUFFIX()).compare(QLatin1String("ZOL"), Qt::CaseInsensitive) != 0 ||
+        changeMode_ == changemode::MinimalChanges)
+        return false;
+    const int question = changeMode_ == changemode::RebuildChanges ? kRebuildFitsQuestion : kRebuildMayBeNeededQuestion;
+    if (ui::messageBox(engineif::GETRESSTRING(question), ui::MB_YESNO | ui::MB_ICONQUESTION,
+                       engineif::GETRESSTRING(kRebuildCaption)) != ui::IDYES)
+        return false;
+    QStringList answer;
+    shell::CommandDialogs chooser;
+    shell::CRebuildDlg dialog(this, &answer, &chooser, text(master_->GETMASTERFILENAME()) + QStringLiteral(".ZOL"));
+    if (dialog.DoModal() != 1 || answer.isEmpty())
+        return false;
+    // The answer lines alone, one a line, as the procedure the engine runs.
+    const shell::ProcedureFile file = shell::writeGeneratedProcedure(shell::kShellProcedureName, answer);
+    if (!file) {
+        ui::messageBox(QStringLiteral("The procedure %1 could not be written: %2")
+                           .arg(QString::fromLatin1(shell::kShellProcedureName.data(),
+                                                    static_cast<qsizetype>(shell::kShellProcedureName.size())),
+                                file.error),
+                       ui::MB_OK | ui::MB_ICONSTOP, QStringLiteral("FileTool"));
+        return false;
+    }
+    engineif::CZOLVA().EXECUTEZEX(file.path);
+    return true;
 }
 
 void CFileToolFrame::setBaseline(std::vector<std::string> lines)
@@ -557,9 +648,12 @@ bool CFileToolFrame::CanClose()
                                 ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, QStringLiteral("FileTool"));
     if (answer == ui::IDCANCEL)
         return false;
-    // A refused save keeps the window open with its edits.
-    if (answer == ui::IDYES)
-        return Save();
+    // A refused save keeps the window open with its edits; a saved one may go on to REBUILD.
+    if (answer == ui::IDYES) {
+        if (!Save())
+            return false;
+        OfferRebuild();
+    }
     return true;
 }
 
@@ -603,6 +697,23 @@ bool CFileToolFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == client_ && event->type() == QEvent::Resize)
         layoutViews();
     return CSavedPosMDIChild::eventFilter(watched, event);
+}
+
+void CFileToolFrame::placeToolWindows()
+{
+    // Both open just below the tool's window: the diagram at its right end, the Defines list at
+    // its left end, two thirds as wide and 150 pixels high.
+    if (client_ == nullptr)
+        return;
+    const QSize client = client_->size();
+    if (diagram_ != nullptr && diagram_->Canvas() != nullptr) {
+        QWidget* canvas = diagram_->Canvas();
+        canvas->move(client_->mapToGlobal(QPoint(client.width() - canvas->width(), client.height())));
+    }
+    if (defines_ != nullptr) {
+        defines_->move(client_->mapToGlobal(QPoint(0, client.height())));
+        defines_->resize(client.width() * 2 / 3, 150);
+    }
 }
 
 void CFileToolFrame::layoutViews()
@@ -801,7 +912,7 @@ void CFileToolFrame::ShowSegment()
 {
     if (grid_ != nullptr) {
         grid_->RedrawAll(true);
-        grid_->editor()->hide();
+        grid_->HideCellEditor();
     }
     if (diagram_ != nullptr && current_ != nullptr)
         diagram_->SelectOnly(text(current_->GETSEGNAME()));
@@ -949,7 +1060,7 @@ void CFileToolFrame::ToggleDiagram()
 
 shell::CShellObject* MakeFileTool(const shell::ToolArguments& arguments)
 {
-    return new CFileToolFrame(arguments.lines, arguments.owner, arguments.path);
+    return new CFileToolFrame(arguments.lines, arguments.owner, arguments.path, nullptr, arguments.applicationName);
 }
 
 }  // namespace zolva::datatools

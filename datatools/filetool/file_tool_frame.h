@@ -89,6 +89,9 @@ public:
     void OnParentChosen(int index);
     void OnCrossReference();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void fillLists();
     void updateCr(bool openWhenEmpty);
@@ -138,8 +141,10 @@ class CFileToolFrame : public CSavedPosMDIChild,
     Q_OBJECT
 public:
     // lines: the master's text (the owner's; Save writes the saved text back into them); path:
-    // the master's file. The area defaults to the main frame's.
-    CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, const QString& path, QMdiArea* area = nullptr);
+    // the master's file. The area defaults to the main frame's. application: the application
+    // file the tool was opened for (its data search path is looked through), or none.
+    CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, const QString& path, QMdiArea* area = nullptr,
+                   const QString& application = {});
     ~CFileToolFrame() override;
 
     // CShellObject
@@ -176,6 +181,10 @@ public:
     // Puts the text of the last step back; false (with a beep) when there is none.
     bool Undo();
     bool CanUndo() const { return history_.CanUndo(); }
+    // After Yes on close saved a master of the product's own data files: asks whether to run
+    // REBUILD and, on OK in the Rebuild dialog, runs its lines as the shell's generated
+    // procedure. True when the procedure was handed to the engine.
+    bool OfferRebuild();
 
     schema::CMASTERFILE* master() const { return master_.get(); }
     CSegmentPage* page() const { return page_; }
@@ -194,7 +203,11 @@ protected:
 
 private:
     int decideChangeMode();
+    // The folders of the data search path.
+    QStringList dataSearchFolders() const;
     void layoutViews();
+    // Places the diagram and the Defines windows below the tool's window.
+    void placeToolWindows();
     void onActivated(bool active);
     void chooseFont();
     void rebuildDiagram(bool show);
@@ -202,6 +215,7 @@ private:
     void restoreText(const std::vector<std::string>& lines);
 
     QString path_;
+    QString application_;
     std::vector<std::string> oemLines_;                   // the text the model was read from (kept alive for it)
     std::vector<std::string> baseline_;                   // the text last read or written
     std::unique_ptr<schema::CMASTERFILE> baselineModel_;  // that text read

@@ -85,6 +85,11 @@ const std::map<int, QString>& texts()
         {20648,
          "Procedures (*.zex)|*.zex|Command Files (*.zcm)|*.zcm|Scripts (*.scr)|*.scr|"
          "All Files (*)|*|"},
+        {20649,
+         "The master has been saved.\n"
+         "REBUILD can reorganize its data file to fit the new description.\nRun REBUILD now?"},
+        {20650, "The master has been saved.\nIts data file may need to be rebuilt.\nRun REBUILD now?"},
+        {20651, "Rebuild the Data File"},
         {20696, "ZOLVA Workbench"},
         {20704, "Choose a task with the mouse or the arrow keys; Enter takes it, Escape cancels."},
         {20711,

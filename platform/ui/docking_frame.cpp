@@ -84,6 +84,9 @@ bool CDockFrame::DockBar(std::int16_t side, QWidget* bar)
             return false;
         if (bar->parentWidget() != dockArea_)
             bar->setParent(dockArea_);
+        // A bar that never chose a size takes the size it asks for, not a new widget's default.
+        if (!bar->testAttribute(Qt::WA_Resized))
+            bar->resize(bar->sizeHint().expandedTo(QSize(1, 1)));
         free->side = side;
         free->bar = bar;
         RecalcLayout();

@@ -136,7 +136,8 @@ TEST(FieldGrid, TheEditorFollowsClicksAndKeysUpToTheNewFieldRow)
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.CellRect(2, 1).center());
     ASSERT_TRUE(grid.editor()->isVisible());
     EXPECT_EQ(grid.editor()->text(), QStringLiteral("UNITS"));
-    EXPECT_EQ(grid.editor()->geometry(), grid.CellRect(2, 1));
+    // The edit covers the cell's frame lines left, above and right.
+    EXPECT_EQ(grid.editor()->geometry(), grid.CellRect(2, 1).adjusted(-1, -1, 1, -1));
     grid.editor()->selectAll();
     QTest::keyClicks(grid.editor(), QStringLiteral("qty"));
     QTest::keyClick(grid.editor(), Qt::Key_Tab);

@@ -15,14 +15,19 @@
 #include "datatools/filetool/master_save.h"
 #include "datatools/master_diagram.h"
 
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
 #include "platform/schema/master_field.h"
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/directories.h"
+#include "shell/command_dialogs_forms.h"
 #include "shell/tool_launchers.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -108,9 +113,9 @@ struct Place {
             delete frame.data();
         }
     }
-    CFileToolFrame& open()
+    CFileToolFrame& open(const QString& application = {})
     {
-        frame = new CFileToolFrame(&lines, &owner, QString::fromStdString(file.string()), &area);
+        frame = new CFileToolFrame(&lines, &owner, QString::fromStdString(file.string()), &area, application);
         settle();
         return *frame;
     }
@@ -474,6 +479,229 @@ TEST(FileToolFrame, AnUnreadableMasterOpensNoWindow)
     EXPECT_TRUE(boxes.texts.front().startsWith(QStringLiteral("Master Parse Status")))
         << boxes.texts.front().toStdString();
     EXPECT_TRUE(place.area.subWindowList().isEmpty());
+}
+
+// Answers the existing-data dialog, when it comes, with the radio button given (0: its own choice).
+void answerExistingData(int choice, bool* shown)
+{
+    QTimer::singleShot(0, [choice, shown] {
+        auto* dialog = qobject_cast<CExistingDataDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        *shown = true;
+        if (choice != 0)
+            QTest::mouseClick(dialog->choiceRadio(choice), Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+}
+
+TEST(FileToolFrame, YesOnCloseOffersRebuildForTheProductsOwnDataFiles)
+{
+    const char* const zol =
+        "FILENAME=ORDERS, SUFFIX=ZOL, $\nSEGNAME=ORD, SEGTYPE=S1, $\nFIELDNAME=NO, USAGE=I5, ACTUAL=I4, $\n";
+    const char* const fix =
+        "FILENAME=ORDERS, SUFFIX=FIX, $\nSEGNAME=ORD, SEGTYPE=S0, $\nFIELDNAME=NO, USAGE=I5, ACTUAL=A5, $\n";
+    enum class How { Close, SaveCommand };
+    struct Case {
+        const char* name;
+        const char* master;
+        bool dataFile;
+        int choice;  // the existing-data dialog's radio button, 0 for its own choice
+        How how;
+        int reply;       // the answer to the REBUILD question
+        bool okRebuild;  // OK (else Cancel) in the Rebuild dialog
+        int question;    // the question asked, 0 for none
+        bool ran;        // the generated procedure was written and handed to the engine
+    };
+    const Case cases[] = {
+        {"no data file: may need a rebuild", zol, false, 0, How::Close, ui::IDYES, true, 20650, true},
+        {"changes Rebuild carries out", zol, true, 102, How::Close, ui::IDYES, true, 20649, true},
+        {"Rebuild dialog cancelled", zol, false, 0, How::Close, ui::IDYES, false, 20650, false},
+        {"No to the question", zol, false, 0, How::Close, ui::IDNO, true, 20650, false},
+        {"minimal changes", zol, true, 0, How::Close, ui::IDYES, true, 0, false},
+        {"another file type", fix, false, 0, How::Close, ui::IDYES, true, 0, false},
+        {"the Save command", zol, false, 0, How::SaveCommand, ui::IDYES, true, 0, false},
+    };
+    const win::PathResult procedure = win::privatePath("zolshell.zex");
+    ASSERT_TRUE(procedure) << procedure.error;
+    for (const Case& c : cases) {
+        std::filesystem::remove(procedure.path);
+        Place place("ORDERS.MAS", c.master);
+        if (c.dataFile)
+            std::ofstream(place.dir / "ORDERS.ZOL") << "x";
+        bool existing = false;
+        answerExistingData(c.choice, &existing);
+        CFileToolFrame& tool = place.open();
+        ASSERT_TRUE(tool.Open()) << c.name;
+        EXPECT_EQ(existing, c.dataFile) << c.name;
+        typeInto(*tool.grid(), 1, 2, QStringLiteral("NUMBER"));
+        ASSERT_TRUE(tool.IsModified()) << c.name;
+
+        int asked = 0;
+        QStringList others;
+        QString rebuildFile;
+        bool reorganize = false;
+        bool dialogShown = false;
+        const ui::MessageBoxHandler before = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& request) {
+            if (request.caption != engineif::GETRESSTRING(20651)) {
+                others << request.text;
+                return ui::IDOK;
+            }
+            asked = request.text == engineif::GETRESSTRING(20649)   ? 20649
+                    : request.text == engineif::GETRESSTRING(20650) ? 20650
+                                                                    : -1;
+            if (c.reply == ui::IDYES) {
+                QTimer::singleShot(0, [&] {
+                    auto* dialog = qobject_cast<shell::CRebuildDlg*>(QApplication::activeModalWidget());
+                    if (dialog == nullptr)
+                        return;
+                    dialogShown = true;
+                    rebuildFile = dialog->fileEdit()->text();
+                    reorganize = dialog->button(shell::rebuilddlg::Reorganize)->isChecked();
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.okRebuild ? "1" : "2")),
+                                      Qt::LeftButton);
+                });
+            }
+            return c.reply;
+        });
+        if (c.how == How::Close) {
+            place.owner.answer = ui::IDYES;
+            closeTool(tool);
+            EXPECT_TRUE(place.frame.isNull()) << c.name;
+        } else {
+            EXPECT_TRUE(tool.onCommand(filetoolcmd::Save)) << c.name;
+        }
+        ui::setMessageBoxHandler(before);
+
+        // The master was saved in every case.
+        EXPECT_NE(bytesOf(place.file).find("ALIAS=NUMBER"), std::string::npos) << c.name;
+        EXPECT_EQ(asked, c.question) << c.name;
+        EXPECT_EQ(dialogShown, c.question != 0 && c.reply == ui::IDYES) << c.name;
+        if (dialogShown) {
+            EXPECT_EQ(rebuildFile, QStringLiteral("ORDERS.ZOL")) << c.name;
+            EXPECT_TRUE(reorganize) << c.name;
+        }
+        EXPECT_EQ(std::filesystem::exists(procedure.path), c.ran) << c.name;
+        if (c.ran) {
+            // The Rebuild dialog's lines alone, each ended by a line feed; the engine is asked to run it.
+            const std::string text = bytesOf(procedure.path);
+            EXPECT_EQ(text.rfind("REBUILD\n", 0), 0u) << c.name << ": " << text;
+            EXPECT_NE(text.find("ORDERS.ZOL\n"), std::string::npos) << c.name << ": " << text;
+            EXPECT_EQ(text.find('\r'), std::string::npos) << c.name;
+            EXPECT_EQ(text.back(), '\n') << c.name;
+            ASSERT_EQ(others.size(), 1) << c.name << ": " << others.join(u'\n').toStdString();
+            EXPECT_TRUE(others.front().contains(QString::fromStdString(procedure.path))) << c.name;
+        } else {
+            EXPECT_TRUE(others.isEmpty()) << c.name << ": " << others.join(u'\n').toStdString();
+        }
+        std::filesystem::remove(procedure.path);
+    }
+}
+
+TEST(FileToolFrame, TheDataFileIsLookedForAlongTheDataSearchPath)
+{
+    const char* const master =
+        "FILENAME=ORDERS, SUFFIX=ZOL, $\nSEGNAME=ORD, SEGTYPE=S1, $\nFIELDNAME=NO, USAGE=I5, ACTUAL=I4, $\n";
+    enum class Where { Nowhere, Beside, ZolPath, ApplicationData, SimilarFolder };
+    struct Case {
+        const char* name;
+        Where where;
+        bool found;
+    };
+    const Case cases[] = {
+        {"nowhere", Where::Nowhere, false},
+        {"beside the master, another case", Where::Beside, true},
+        {"a folder of the engine's search path", Where::ZolPath, true},
+        {"a data folder of the application", Where::ApplicationData, true},
+        {"a folder whose name begins like one on the path", Where::SimilarFolder, false},
+    };
+    const QByteArray savedPath = qgetenv("ZOLPATH");
+    const bool hadPath = qEnvironmentVariableIsSet("ZOLPATH");
+    for (const Case& c : cases) {
+        Place place("ORDERS.MAS", master);
+        const std::filesystem::path data = place.dir / "DATA";
+        const std::filesystem::path data2 = place.dir / "DATA2";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(data2);
+        QString application;
+        qunsetenv("ZOLPATH");
+        switch (c.where) {
+            case Where::Nowhere:
+                break;
+            case Where::Beside:
+                std::ofstream(place.dir / "Orders.Zol") << "x";
+                break;
+            case Where::ZolPath:
+                std::ofstream(data / "orders.zol") << "x";
+                qputenv("ZOLPATH", QByteArray("/nonexistent;") + data.string().c_str());
+                break;
+            case Where::ApplicationData: {
+                std::ofstream(data / "ORDERS.ZOL") << "x";
+                engineif::ApplicationFileContent content;
+                content.dataOrigin = QString::fromStdString(data.string());
+                content.data << QStringLiteral("ORDERS");
+                std::ofstream(place.dir / "APP.QSN", std::ios::binary)
+                    << engineif::formatApplicationFile(content).toStdString();
+                application = QString::fromStdString((place.dir / "APP.QSN").string());
+                break;
+            }
+            case Where::SimilarFolder:
+                std::ofstream(data2 / "ORDERS.ZOL") << "x";
+                qputenv("ZOLPATH", data.string().c_str());
+                break;
+        }
+        bool shown = false;
+        answerExistingData(0, &shown);
+        CFileToolFrame& tool = place.open(application);
+        ASSERT_TRUE(tool.Open()) << c.name;
+        EXPECT_EQ(shown, c.found) << c.name;
+        EXPECT_EQ(tool.changeMode(), c.found ? changemode::MinimalChanges : changemode::AllChanges) << c.name;
+    }
+    if (hadPath)
+        qputenv("ZOLPATH", savedPath);
+    else
+        qunsetenv("ZOLPATH");
+}
+
+TEST(FileToolFrame, TheDiagramAndTheDefinesOpenBelowTheToolAndThePageIsFramed)
+{
+    Place place("SALES.MAS");
+    CFileToolFrame& tool = place.open();
+    ASSERT_TRUE(tool.Open());
+    QWidget* client = tool.widget();
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(tool.diagram(), nullptr);
+    QWidget* canvas = tool.diagram()->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    // The diagram at the right end just below the tool's window, the Defines list at its left end.
+    EXPECT_EQ(canvas->pos(), client->mapToGlobal(QPoint(client->width() - canvas->width(), client->height())));
+    CFileToolDefinesDlg* defines = tool.definesDialog();
+    ASSERT_NE(defines, nullptr);
+    EXPECT_EQ(defines->pos(), client->mapToGlobal(QPoint(0, client->height())));
+    EXPECT_EQ(defines->size(), QSize(client->width() * 2 / 3, 150));
+    EXPECT_GT(client->height(), 0);
+    EXPECT_LE(client->height(), place.area.viewport()->height() * 7 / 10);
+
+    // The segment page is framed by a dark line 2 pixels inside its edges.
+    const QImage page = tool.page()->grab().toImage();
+    ASSERT_FALSE(page.isNull());
+    const QColor frameColour(18, 0, 0);
+    const int middle = page.height() / 2;
+    auto lineNear = [&](int x, int y, bool vertical) {
+        for (int d = -1; d <= 1; ++d) {
+            const QPoint at = vertical ? QPoint(x + d, y) : QPoint(x, y + d);
+            if (page.rect().contains(at) && page.pixelColor(at) == frameColour)
+                return true;
+        }
+        return false;
+    };
+    const qreal ratio = page.devicePixelRatio();
+    const auto px = [&](int v) { return static_cast<int>(v * ratio); };
+    EXPECT_TRUE(lineNear(px(2), middle, true));
+    EXPECT_TRUE(lineNear(px(tool.page()->width() - 4), middle, true));
+    EXPECT_TRUE(lineNear(page.width() / 2, px(2), false));
+    EXPECT_TRUE(lineNear(page.width() / 2, px(tool.page()->height() - 4), false));
+    EXPECT_NE(page.pixelColor(px(8), middle), frameColour);
 }
 
 TEST(FileToolFrame, TheLaunchersFindTheToolsMaker)

@@ -268,3 +268,79 @@ TEST(ReportLayout, TheZoomScalesTheLayout)
 
 }  // namespace
 }  // namespace zolva::painter
+
+namespace zolva::painter {
+namespace {
+
+using request::test::RequestPlace;
+using test::CanvasOf;
+using test::drawnBy;
+
+TEST(ReportCanvasPlacement, CustomPlacementMovesColumnsAndResetPutsTheEntryOrderBack)
+{
+    RequestPlace place;
+    CanvasOf painted(QStringLiteral("TABLE FILE SALES\nPRINT UNITS AND CITY\nON TABLE NOTOTAL\nEND"));
+    ASSERT_TRUE(painted.ok()) << place.texts().toStdString();
+    CReportWnd& canvas = *painted.canvas;
+    const int layouts = canvas.LayoutCount();
+    canvas.SetCustomPlacement(1);
+    canvas.SetCustomPlacement(0);
+    EXPECT_FALSE(canvas.IsRecalcPending()) << "custom placement and back without a move lays nothing out";
+    EXPECT_EQ(canvas.LayoutCount(), layouts);
+
+    canvas.SetCustomPlacement(1);
+    ASSERT_EQ(canvas.CustomColumns().size(), 2u);
+    // The user's order: CITY first.
+    auto& custom = const_cast<std::vector<CColumnItem*>&>(canvas.CustomColumns());
+    std::swap(custom[0], custom[1]);
+    canvas.RequestRecalc();
+    canvas.FlushRecalc();
+    const auto x = [&](const char* name) { return drawnBy(canvas, painted.column(name), 0).front()->rect.left(); };
+    EXPECT_LT(x("CITY"), x("UNITS"));
+    canvas.ResetCustomPlacement();
+    canvas.FlushRecalc();
+    EXPECT_LT(x("UNITS"), x("CITY"));
+    EXPECT_EQ(canvas.CustomColumns(), canvas.DefaultColumns());
+}
+
+TEST(ReportCanvasStyles, TheDefaultStylesAndMargins)
+{
+    RequestPlace place;
+    CanvasOf painted(QStringLiteral("TABLE FILE SALES\nPRINT UNITS\nEND"));
+    ASSERT_TRUE(painted.ok()) << place.texts().toStdString();
+    CReportWnd& canvas = *painted.canvas;
+    canvas.SetDefaultStyles();
+    EXPECT_EQ(canvas.DefaultFont().face(), QLatin1String("Times New Roman"));
+    EXPECT_EQ(canvas.DefaultFont().height, -42) << "10 points at 300 dpi";
+    EXPECT_EQ(canvas.DefaultFont().pitchAndFamily, 16);
+    for (const CItemStyle& style : canvas.itemStyles) {
+        EXPECT_EQ(style.titleFont, canvas.DefaultFont());
+        EXPECT_EQ(style.dataFont, canvas.DefaultFont());
+        EXPECT_EQ(style.backColor, kWhiteColor);
+    }
+    for (const request::CFontColor& record : painted.parsed.request->breakFonts)
+        EXPECT_EQ(record.font.faceName, QLatin1String("Times New Roman"));
+    EXPECT_NEAR(canvas.marginLeft, 0.13 * 96, 0.5) << "0.13 inch";
+    canvas.ApplyMarginsFromRequest(36, 72);
+    EXPECT_DOUBLE_EQ(canvas.marginLeft, 48.0) << "half an inch";
+    EXPECT_DOUBLE_EQ(canvas.marginRight, 96.0);
+    canvas.FlushRecalc();
+    EXPECT_EQ(canvas.PrintableWidth(), 816 - 48 - 96);
+}
+
+TEST(ReportCanvasStyles, ThePageSetupReachesTheLayout)
+{
+    RequestPlace place;
+    CanvasOf painted(QStringLiteral("TABLE FILE SALES\nPRINT UNITS\nEND"));
+    ASSERT_TRUE(painted.ok()) << place.texts().toStdString();
+    CReportWnd& canvas = *painted.canvas;
+    const int portrait = canvas.PrintableWidth();
+    const int layouts = canvas.LayoutCount();
+    canvas.pageSettings.landscape = true;
+    ASSERT_TRUE(canvas.ApplyPageSetup());
+    EXPECT_EQ(canvas.LayoutCount(), layouts + 1) << "the printer change lays out at once";
+    EXPECT_EQ(canvas.PrintableWidth(), portrait + (1056 - 816));
+}
+
+}  // namespace
+}  // namespace zolva::painter

@@ -105,6 +105,9 @@ TEST(FormatDlg, TakesFormatsApartAndBuildsThemAgain)
         // A letter that is no option is read over and not written back.
         {"D12.2Q", "Decimal", "12", "2", "", "D12.2"},
         {"D10", "Decimal", "10", "0", "", "D10"},
+        // An integer or alphanumeric date shows its number part and comes back whole.
+        {"I8YYMD", "Integer", "8", "", "", "I8YYMD"},
+        {"A6MDY", "Alphanumeric", "6", "", "", "A6MDY"},
     };
     for (const Case& c : cases) {
         Shown s(QString::fromLatin1(c.format));
@@ -327,6 +330,17 @@ TEST(FormatDlg, ModelessRunTellsItsOwnerAndQueryCloseAsks)
     ASSERT_EQ(owner.codes, std::vector<int>{1});
     EXPECT_EQ(owner.formats, QStringList{QStringLiteral("D10.2")});
     EXPECT_FALSE(dialog.isVisible());
+
+    // An integer date left as it was is no change; a new length is one, and drops the date.
+    Owner dated;
+    CFormatDlg date(&parent, QStringLiteral("I8YYMD"), false, 0);
+    ASSERT_TRUE(date.CreateModeless(&dated));
+    zolva::test::settle();
+    EXPECT_FALSE(date.IsChanged());
+    date.findChild<QLineEdit*>(QStringLiteral("8459"))->setText(QStringLiteral("9"));
+    EXPECT_TRUE(date.IsChanged());
+    QTest::mouseClick(date.control(ui::IDOK), Qt::LeftButton);
+    EXPECT_EQ(dated.formats, QStringList{QStringLiteral("I9")});
 
     // Unchanged: QueryClose cancels without asking.
     Owner second;

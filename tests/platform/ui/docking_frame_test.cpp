@@ -72,6 +72,22 @@ TEST_F(DockingFrameTest, BarsAreLaidOutRoundTheMdiClientTopAndBottomFirst)
     EXPECT_EQ(frame->mdiClient()->geometry(), frame->clientRect());
 }
 
+// A bar never sized by its owner (a new widget is 640 by 480 until shown) docks at the size its
+// contents ask for, so it does not take the frame's area.
+TEST_F(DockingFrameTest, ABarThatChoseNoSizeDocksAtItsSizeHint)
+{
+    class Asking : public QWidget {
+    public:
+        QSize sizeHint() const override { return {120, 24}; }
+    };
+    auto owned = std::make_unique<Asking>();
+    Asking* top = owned.get();
+    ASSERT_TRUE(frame->DockBar(DOCK_TOP, top));
+    EXPECT_EQ(top->geometry(), QRect(0, 0, area().width(), 24));
+    EXPECT_EQ(frame->clientRect(), QRect(0, 24, area().width(), area().height() - 24));
+    bars.push_back(std::move(owned));
+}
+
 TEST_F(DockingFrameTest, BarsOnOneSideStackInDockingOrder)
 {
     QWidget* first = bar(10, 25);
