@@ -1334,3 +1334,80 @@ TEST_F(RecordAccessDatabaseTest, AChangeThatFailsInItsTransactionLeavesTheFileAs
     EXPECT_FALSE(fs::exists(data("SALESDB.ZOL-journal")));
     EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
 }
+
+TEST_F(RecordAccessDatabaseTest, EveryKindOfFieldIsShownAndStoredAsSqliteKeepsIt)
+{
+    hold("PRINT CITY SALE_DATE UNITS UNIT_PRICE AND COMPUTE NETP/P9.2 = UNITS * UNIT_PRICE;\nBY REGION");
+    const std::string second =
+        "(SELECT \\\"#instance\\\" FROM \\\"S\\\" ORDER BY \\\"REGION\\\", \\\"#instance\\\" "
+        "LIMIT 1 OFFSET 1)";
+    const auto stored = [&](const std::string& field) {
+        return sqliteSays(db(), "SELECT typeof(\\\"" + field + "\\\") || '|' || \\\"" + field +
+                                    "\\\" FROM \\\"S\\\" WHERE \\\"#instance\\\" = " + second);
+    };
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    ASSERT_TRUE(browse.nth(0, 1));
+    // As read: the decimal's exact text, the real with its decimals.
+    const std::string netp = stored("NETP");
+    ASSERT_EQ(netp.rfind("text|", 0), 0u) << netp;
+    EXPECT_EQ(shown(browse, 0, "NETP") + "\n", netp.substr(5));
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* kept;  // typeof|value as sqlite3 prints it
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"CITY", "New Town", "text|New Town", "New Town"},
+        {"SALE_DATE", "19960229", "integer|19960229", "1996/02/29"},
+        {"UNITS", "12", "integer|12", "12"},
+        {"UNIT_PRICE", "3.75", "real|3.75", "3.75"},
+        {"NETP", "1234.56", "text|1234.56", "1234.56"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = dump();
+        const std::string record = withValues(browse, browse.current(0), {{c.field, c.typed}});
+        ASSERT_EQ(browse.update(0, record, {c.field}), 0) << c.field << ": " << browse.message();
+        EXPECT_EQ(stored(c.field), std::string(c.kept) + "\n") << c.field;
+        EXPECT_EQ(shown(browse, 0, c.field), c.shown) << c.field;
+        const auto [gone, added] = lineChanges(before, dump());
+        EXPECT_EQ(gone.size(), 1u) << c.field;
+        EXPECT_EQ(added.size(), 1u) << c.field;
+    }
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+}
+
+TEST_F(RecordAccessDatabaseTest, ADatabaseThatCannotBeUsedIsRefusedWithAMessageAndKept)
+{
+    hold("PRINT UNITS\nBY REGION");
+    const std::string master = readBytes(data("SALESDB.MAS"));
+    const std::string database = readBytes(db());
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        int32_t status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a field added to the master",
+         [&] { std::ofstream(data("SALESDB.MAS"), std::ios::app) << "FIELDNAME=EXTRA, ALIAS=EX, USAGE=A4, $\n"; },
+         bb::kBadDescription, "REBUILD"},
+        {"not a database", [&] { std::ofstream(db(), std::ios::binary) << "REGION,UNITS\nEAST,3\n"; }, bb::kNoFile,
+         "cannot be opened"},
+        {"no database", [&] { fs::remove(db()); }, bb::kNoFile, "no database"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(data("SALESDB.MAS"), std::ios::binary) << master;
+        std::ofstream(db(), std::ios::binary) << database;
+        c.spoil();
+        const std::string spoiled = fs::exists(db()) ? readBytes(db()) : std::string();
+        {
+            Browse browse("SALESDB");
+            EXPECT_EQ(browse.rc(), c.status) << c.name << ": " << browse.message();
+            EXPECT_NE(browse.message().find(c.says), std::string::npos) << c.name << ": " << browse.message();
+        }
+        EXPECT_EQ(fs::exists(db()) ? readBytes(db()) : std::string(), spoiled) << c.name;
+        EXPECT_FALSE(fs::exists(data("SALESDB.ZOL-journal"))) << c.name;
+    }
+}
