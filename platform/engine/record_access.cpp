@@ -1766,6 +1766,27 @@ void QMFCRT(int32_t* rc, BrowseFcb* fcb)
     const std::string name = fcbName(fcb);
     if (name.empty() || name.find('/') != std::string::npos)
         return void(fail(rc, fcb, browseblock::kBadRequest, "no data file name"));
+    // A database's master: a new empty database of its layout beside it.
+    if (const auto masterPath = findMasterFile(name, masterSearchPath())) {
+        zolva::schema::CMASTERFILE master(*masterPath);
+        if (master.GETERROR() == 0 && upper(master.GETSUFFIX()) == "ZOL") {
+            std::string error;
+            const auto layout = zolva::zoldb::layoutOfMaster(master, error);
+            if (!layout)
+                return void(fail(rc, fcb, browseblock::kBadDescription,
+                                 "the master file " + name + " cannot be used: " + error));
+            const std::filesystem::path target =
+                std::filesystem::path(*masterPath).parent_path() / (upper(name) + ".ZOL");
+            std::error_code ignored;
+            if (std::filesystem::exists(target, ignored))
+                return void(fail(rc, fcb, browseblock::kExists, "the database " + target.string() + " exists already"));
+            const zolva::zoldb::Status made = zolva::zoldb::Database::create(target.string(), *layout, false);
+            if (!made)
+                return void(fail(rc, fcb, browseblock::kWriteFailed,
+                                 "cannot create the database " + target.string() + ": " + made.detail));
+            return done(rc, fcb);
+        }
+    }
     std::string path;
     if (const auto found = dataFilePath(name)) {
         path = *found;

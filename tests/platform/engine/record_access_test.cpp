@@ -1411,3 +1411,27 @@ TEST_F(RecordAccessDatabaseTest, ADatabaseThatCannotBeUsedIsRefusedWithAMessageA
         EXPECT_FALSE(fs::exists(data("SALESDB.ZOL-journal"))) << c.name;
     }
 }
+
+TEST_F(RecordAccessDatabaseTest, CreateMakesAnEmptyDatabaseOnlyWhereThereIsNone)
+{
+    std::ofstream(data("NEWDB.MAS")) << "FILENAME=NEWDB, SUFFIX=ZOL, $\nSEGNAME=ITEM, SEGTYPE=S1, $\n"
+                                        "FIELDNAME=CODE, ALIAS=C, USAGE=A3, $\nFIELDNAME=QTY, ALIAS=Q, USAGE=I4, $\n";
+    BrowseFcb fcb{};
+    std::memset(fcb.bytes.data(), ' ', 88);
+    std::memcpy(fcb.bytes.data(), "NEWDB   ", 8);
+    int32_t rc = -1;
+    QMFCRT(&rc, &fcb);
+    ASSERT_EQ(rc, 0) << QMFMESSAGE(&fcb);
+    const fs::path made = data("NEWDB.ZOL");
+    const std::string empty = readBytes(made);
+    QMFCRT(&rc, &fcb);
+    EXPECT_EQ(rc, bb::kExists);
+    EXPECT_EQ(readBytes(made), empty);
+    EXPECT_EQ(sqliteSays(made, "PRAGMA integrity_check"), "ok\n");
+    Browse browse("NEWDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    EXPECT_TRUE(browse.all(0).empty());
+    ASSERT_EQ(browse.include(0, withValues(browse, browse.current(0), {{"CODE", "AB1"}, {"QTY", "5"}})), 0)
+        << browse.message();
+    EXPECT_EQ(sqliteSays(made, "SELECT \\\"CODE\\\", \\\"QTY\\\" FROM \\\"ITEM\\\""), "AB1|5\n");
+}
