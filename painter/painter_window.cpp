@@ -221,6 +221,11 @@ bool CQueryWnd::Open()
     canvas_->newReport = newRequest_;
     canvas_->BuildCanvasFromRequest();
     canvas_->FlushRecalc();
+    // The Delete key on the canvas posts Delete Object, which takes the window's command path.
+    connect(canvas_.get(), &CReportWnd::commandPosted, this, [this](int command) {
+        onCommand(command);
+        SyncPaneTexts();
+    });
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);

@@ -195,7 +195,8 @@ void CReportWnd::OnFieldChosen(shell::CZolField* field, const QString& text, boo
     if (insertMode) {
         if (field == nullptr)
             return;  // a text-only choice such as TABPAGENO makes no column
-        InsertFieldAfterCaret(field, dynamic_cast<CColumnItem*>(current_));
+        // In insert mode the caret's anchor, not a selection, says where the column goes.
+        InsertFieldAfterCaret(field, insertAnchor_ != nullptr ? insertAnchor_ : dynamic_cast<CColumnItem*>(current_));
         return;
     }
     if (current_ != nullptr && current_->HasOpenEditor() && current_->CanEditText()) {

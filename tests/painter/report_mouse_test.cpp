@@ -265,6 +265,13 @@ TEST(ReportMouse, AClickAtAnInsertionPlacePutsTheCaretAfterTheColumnBeforeIt)
     const QImage picture = canvas.grab().toImage();
     const QPoint stem = caret.boundingRect().center();
     EXPECT_EQ(picture.pixel(stem), canvas.palette().button().color().rgb()) << "the caret is drawn";
+    // A field chosen now goes after the caret's column, whatever is selected.
+    canvas.SetSelectedItems({shown.column("UNITS")});
+    ASSERT_TRUE(canvas.IsInsertMode());
+    ASSERT_EQ(canvas.InsertionAnchor(), shown.column("CITY"));
+    canvas.OnFieldChosen(shown.parsed.fields.FindField(QStringLiteral("CATEGORY")), QStringLiteral("CATEGORY"), false);
+    EXPECT_TRUE(shown.written().contains(QLatin1String("PRINT UNITS AND CITY AND CATEGORY")))
+        << shown.written().toStdString();
     // A click on a column ends insert mode.
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, shown.dataPoint("UNITS"));
     EXPECT_FALSE(canvas.IsInsertMode());
