@@ -12,6 +12,7 @@
 #include "platform/engine/root_values.h"
 #include "platform/schema/master_file.h"
 #include "platform/win/file_locks.h"
+#include "platform/zoldb/zol_database.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -436,6 +438,8 @@ struct Field {
     int accept = -1;  // -1 none, else CACCEPTS::LIST, RANGE or FIND
     std::vector<std::string> values;
     std::string from, to, findField, findFile;
+    zoldb::ColumnKind kind = zoldb::ColumnKind::text;  // a database field's column
+    int column = -1;                                   // its number in the segment's table
 };
 
 struct Segment {
@@ -452,6 +456,13 @@ struct Segment {
     bool comma = false;  // read from a comma-delimited file
     std::string crKey;   // the cross-reference key field
     int keyField = -1;   // the key among this segment's fields
+};
+
+// An instance of a database segment: its number, its values and its fields laid out as text.
+struct ZolRow {
+    int64_t instance = 0;
+    std::vector<zoldb::Value> values;
+    std::string text;
 };
 
 // Where a segment stands: its current record and how far the reads under the current parent
@@ -476,6 +487,9 @@ struct Walk {
     };
     std::map<int, Run> saved;
     std::string line;  // the record the next update or include writes
+    // A database: the instances under the current parent that pass the tests; current and
+    // ordinal are places in it.
+    std::vector<ZolRow> rows;
 };
 
 struct OpenFile {
@@ -491,6 +505,20 @@ struct OpenFile {
     int generation = 0;
     int generations = 0;
     std::vector<std::pair<std::string, int>> screens;  // the latest tests installed, by content
+    // A database (SUFFIX=ZOL) in place of the record files, with the descriptor that holds the
+    // browsers' lock on it.
+    std::unique_ptr<zoldb::Database> zol;
+    int zolLock = -1;
+
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        zol.reset();  // the database is closed before the descriptor that locks its file
+        if (zolLock >= 0)
+            ::close(zolLock);
+    }
 };
 
 std::map<int32_t, std::unique_ptr<OpenFile>>& openFiles()
@@ -530,6 +558,26 @@ OpenFile* openOf(const BrowseFcb* fcb)
 int fieldType(std::string_view usage)
 {
     return rtParseFormat(usage).type;
+}
+
+// The ACCEPT of a master's field: a list, a range, or the values of a field of another file.
+void takeAccept(const schema::CMASTERFIELD& field, Field& f)
+{
+    if (const schema::CACCEPTS* accepts = field.GETACCEPTS()) {
+        f.accept = accepts->GETFORMAT();
+        for (const std::string& item : accepts->items())
+            f.values.push_back(item);
+        f.from = accepts->GETFROM();
+        f.to = accepts->GETTO();
+        f.findField = upper(accepts->GETFIELD());
+        f.findFile = accepts->GETFILE();
+    }
+}
+
+int32_t nextHandle()
+{
+    static int32_t next = 0;
+    return ++next;
 }
 
 // Lays the segments and fields of the master out as the browser sees them: every field of the
@@ -606,15 +654,7 @@ bool describe(const schema::CMASTERFILE& master, OpenFile& open, int32_t& status
             f.type = fieldType(f.usage);
             f.missing = field->GETMISSING() != 0;
             f.key = field->GETKEYED() != 0;
-            if (const schema::CACCEPTS* accepts = field->GETACCEPTS()) {
-                f.accept = accepts->GETFORMAT();
-                for (const std::string& item : accepts->items())
-                    f.values.push_back(item);
-                f.from = accepts->GETFROM();
-                f.to = accepts->GETTO();
-                f.findField = upper(accepts->GETFIELD());
-                f.findFile = accepts->GETFILE();
-            }
+            takeAccept(*field, f);
             if (f.name == "RECTYPE" && out.recordType.empty()) {
                 out.recordType = field->GETALIAS();
                 out.recordTypeOffset = offset;
@@ -776,8 +816,245 @@ std::string fieldBytes(const OpenFile& open, int field, const std::string& recor
     return out;
 }
 
+// The browsers' lock on a database: one byte of the file that SQLite never locks itself, held
+// shared while a browser has the file open and exclusive, without waiting, while it saves.
+bool lockDatabase(int fd, short kind)
+{
+    struct flock lock {};
+    lock.l_type = kind;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// A database field's value laid out as text in its place: text left-aligned, numbers
+// right-aligned, a missing value blank.
+std::string zolText(const Field& field, const zoldb::Value& value)
+{
+    std::string text;
+    bool right = true;
+    if (std::holds_alternative<int64_t>(value)) {
+        text = std::to_string(std::get<int64_t>(value));
+    } else if (std::holds_alternative<double>(value)) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::max<int>(0, rtParseFormat(field.usage).decimals),
+                      std::get<double>(value));
+        text = buffer;
+    } else if (std::holds_alternative<std::string>(value)) {
+        text = std::get<std::string>(value);
+        right = field.kind != zoldb::ColumnKind::text;
+    }
+    const auto width = static_cast<std::size_t>(field.length);
+    if (text.size() > width)
+        text.resize(width);
+    return right ? std::string(width - text.size(), ' ') + text : text + std::string(width - text.size(), ' ');
+}
+
+void layOutRow(const OpenFile& open, const Segment& segment, ZolRow& row)
+{
+    row.text.clear();
+    for (int f = segment.first; f <= segment.last; ++f) {
+        const Field& field = open.fields[static_cast<std::size_t>(f)];
+        const auto column = static_cast<std::size_t>(field.column);
+        row.text += zolText(field, column < row.values.size() ? row.values[column] : zoldb::Value{});
+    }
+}
+
+int32_t zolStatus(const zoldb::Status& status, std::string& message)
+{
+    switch (status.fault) {
+        case zoldb::Fault::none:
+            return 0;
+        case zoldb::Fault::busy:
+            message = "the database is being changed by another program: " + status.detail;
+            return bb::kLocked;
+        case zoldb::Fault::readOnly:
+            message = "the database cannot be written: " + status.detail;
+            return bb::kReadOnly;
+        case zoldb::Fault::notFound:
+            message = "the instance is not in the database any more: " + status.detail;
+            return bb::kFileChanged;
+        default:
+            message = "the database could not be changed: " + status.detail;
+            return bb::kWriteFailed;
+    }
+}
+
+// The instances of a database segment under its parent's current one, screened by the tests.
+int32_t zolPositionFirst(OpenFile& open, int s, BrowseRequest& request)
+{
+    const Segment& segment = open.segments[static_cast<std::size_t>(s)];
+    Walk& walk = open.walks[static_cast<std::size_t>(s)];
+    walk.current = -1;
+    walk.ordinal = -1;
+    walk.rows.clear();
+    walk.count = -1;
+    forgetBelow(open, s);
+    int64_t parent = 0;
+    if (segment.parent >= 0) {
+        const Walk& up = open.walks[static_cast<std::size_t>(segment.parent)];
+        if (up.current < 0 || up.current >= static_cast<int64_t>(up.rows.size())) {
+            request.put32(BrowseRequest::kEnd, 1);
+            return 0;
+        }
+        parent = up.rows[static_cast<std::size_t>(up.current)].instance;
+    }
+    std::vector<zoldb::Database::Row> rows;
+    const zoldb::Status status = open.zol->rows(s, parent, rows);
+    if (!status) {
+        std::string message;
+        const int32_t code = zolStatus(status, message);
+        lastMessage() = message;
+        return code;
+    }
+    const bool screened = hasTests(open, s);
+    for (auto& row : rows) {
+        ZolRow out{row.instance, std::move(row.values), {}};
+        layOutRow(open, segment, out);
+        if (!screened || passes(open, s, out.text))
+            walk.rows.push_back(std::move(out));
+    }
+    walk.count = static_cast<int64_t>(walk.rows.size());
+    return 0;
+}
+
+int32_t zolReadNext(OpenFile& open, int s, BrowseRequest& request)
+{
+    const Segment& segment = open.segments[static_cast<std::size_t>(s)];
+    Walk& walk = open.walks[static_cast<std::size_t>(s)];
+    if (segment.parent >= 0 && open.walks[static_cast<std::size_t>(segment.parent)].current < 0) {
+        request.put32(BrowseRequest::kEnd, 1);
+        return 0;
+    }
+    const int64_t wanted = walk.ordinal + 1 + std::max(0, request.get32(BrowseRequest::kSkip));
+    forgetBelow(open, s);
+    if (wanted >= static_cast<int64_t>(walk.rows.size())) {
+        walk.current = -1;
+        walk.ordinal = static_cast<int64_t>(walk.rows.size());
+        request.put32(BrowseRequest::kEnd, 1);
+        return 0;
+    }
+    walk.current = wanted;
+    walk.ordinal = wanted;
+    return 0;
+}
+
+// The values of the given fields of a segment from the record the browser put.
+int32_t zolValues(const OpenFile& open, const Segment& segment, const std::string& record,
+                  const std::vector<int>& fields, std::vector<std::pair<int, zoldb::Value>>& out, std::string& message)
+{
+    for (const int f : fields) {
+        const Field& field = open.fields[static_cast<std::size_t>(f)];
+        zoldb::Value value;
+        if (!zoldb::valueFromText(field.kind, fieldBytes(open, f, record), field.missing, value)) {
+            message = "the value of " + field.name + " in " + segment.name + " is not one of its format " + field.usage;
+            return bb::kBadRequest;
+        }
+        out.emplace_back(field.column, std::move(value));
+    }
+    return 0;
+}
+
+// Update, include or delete on a database: one transaction, taken only while no other browser
+// has the file open; any failure rolls it back and leaves the file as it was.
+int32_t zolWrite(OpenFile& open, int16_t code, int s, BrowseRequest& request, std::string& message)
+{
+    const Segment& segment = open.segments[static_cast<std::size_t>(s)];
+    Walk& walk = open.walks[static_cast<std::size_t>(s)];
+    const bool hasCurrent = walk.current >= 0 && walk.current < static_cast<int64_t>(walk.rows.size());
+    if ((code == bb::kUpdate || code == bb::kDelete) && !hasCurrent) {
+        message = "there is no current record of " + segment.name;
+        return bb::kNoCurrent;
+    }
+    int64_t parent = 0;
+    if (segment.parent >= 0) {
+        const Walk& up = open.walks[static_cast<std::size_t>(segment.parent)];
+        if (up.current < 0 || up.current >= static_cast<int64_t>(up.rows.size())) {
+            message = "there is no current record of the parent segment";
+            return bb::kNoCurrent;
+        }
+        parent = up.rows[static_cast<std::size_t>(up.current)].instance;
+    }
+    std::vector<int> fields;
+    const int32_t setSize = request.get32(BrowseRequest::kSetSize);
+    for (int f = segment.first; f <= segment.last; ++f)
+        if (code == bb::kInclude || (request.bit(BrowseRequest::kFieldSets, f + 1) && f + 1 <= setSize * 8))
+            fields.push_back(f);
+    std::vector<std::pair<int, zoldb::Value>> values;
+    if (code != bb::kDelete)
+        if (const int32_t status = zolValues(open, segment, walk.line, fields, values, message); status != 0)
+            return status;
+    if (!lockDatabase(open.zolLock, F_WRLCK)) {
+        message = "the database is open in another browser: it is not saved";
+        return bb::kLocked;
+    }
+    int64_t instance = hasCurrent ? walk.rows[static_cast<std::size_t>(walk.current)].instance : 0;
+    zoldb::Status status = open.zol->begin();
+    if (status && code == bb::kUpdate) {
+        status = open.zol->update(s, instance, values);
+    } else if (status && code == bb::kDelete) {
+        if (open.zol->hasChildren(s, instance, status) && status) {
+            open.zol->rollback();
+            lockDatabase(open.zolLock, F_RDLCK);
+            message = "the record of " + segment.name + " has records below it: delete them first";
+            return bb::kHasChildren;
+        }
+        if (status)
+            status = open.zol->remove(s, instance);
+    } else if (status) {
+        std::vector<zoldb::Value> all;
+        for (auto& [column, value] : values)
+            all.push_back(std::move(value));
+        if (open.zol->findMatch(s, parent, all)) {
+            open.zol->rollback();
+            lockDatabase(open.zolLock, F_RDLCK);
+            message = "an instance of " + segment.name + " with the same key is there already";
+            return bb::kExists;
+        }
+        instance = open.zol->insert(s, parent, all, status);
+    }
+    if (status)
+        status = open.zol->commit();
+    else
+        open.zol->rollback();
+    lockDatabase(open.zolLock, F_RDLCK);
+    if (const int32_t failed = zolStatus(status, message); failed != 0)
+        return failed;
+    if (code == bb::kUpdate) {
+        ZolRow& row = walk.rows[static_cast<std::size_t>(walk.current)];
+        for (auto& [column, value] : values)
+            row.values[static_cast<std::size_t>(column)] = std::move(value);
+        layOutRow(open, segment, row);
+        return 0;
+    }
+    if (code == bb::kDelete) {
+        walk.rows.erase(walk.rows.begin() + walk.current);
+        walk.count = static_cast<int64_t>(walk.rows.size());
+        walk.current = -1;
+        walk.ordinal -= 1;
+        forgetBelow(open, s);
+        request.put32(BrowseRequest::kTarget, 1);
+        return 0;
+    }
+    // Include: the instances under the parent again, the new one current where its key puts it.
+    BrowseRequest again{};
+    if (const int32_t failed = zolPositionFirst(open, s, again); failed != 0) {
+        message = lastMessage();
+        return failed;
+    }
+    for (std::size_t i = 0; i < walk.rows.size(); ++i)
+        if (walk.rows[i].instance == instance) {
+            walk.current = static_cast<int64_t>(i);
+            walk.ordinal = static_cast<int64_t>(i);
+        }
+    return 0;
+}
+
 int32_t positionFirst(OpenFile& open, int s, BrowseRequest& request)
 {
+    if (open.zol)
+        return zolPositionFirst(open, s, request);
     Segment& segment = open.segments[static_cast<std::size_t>(s)];
     Walk& walk = open.walks[static_cast<std::size_t>(s)];
     walk.current = -1;
@@ -836,6 +1113,8 @@ int32_t positionFirst(OpenFile& open, int s, BrowseRequest& request)
 
 int32_t readNext(OpenFile& open, int s, BrowseRequest& request)
 {
+    if (open.zol)
+        return zolReadNext(open, s, request);
     const Segment& segment = open.segments[static_cast<std::size_t>(s)];
     Walk& walk = open.walks[static_cast<std::size_t>(s)];
     RecordFile& file = *open.files[static_cast<std::size_t>(segment.file)];
@@ -1018,6 +1297,8 @@ int32_t ordinalOfCurrent(OpenFile& open, int s)
     const int64_t target = walk.current;
     if (target < 0)
         return -1;
+    if (open.zol)
+        return static_cast<int32_t>(std::min<int64_t>(walk.ordinal, INT32_MAX));
     BrowseRequest request{};
     positionFirst(open, s, request);  // the run of the installed tests under this parent
     if (request.get32(BrowseRequest::kEnd) != 0)
@@ -1093,6 +1374,8 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
         message = "the segment " + segment.name + " is encrypted";
         return bb::kEncrypted;
     }
+    if (open.zol)
+        return zolWrite(open, code, s, request, message);
     RecordFile& file = *open.files[0];
     const std::string lineEnd = file.lineEnd();
     if (code == bb::kUpdate || code == bb::kDelete) {
@@ -1215,6 +1498,103 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
     return 0;
 }
 
+// Opens a database file (SUFFIX=ZOL): its layout from the master, the file beside the master
+// (NAME.ZOL), and the browsers' shared lock on it.
+int32_t openDatabase(int32_t* rc, BrowseFcb* fcb, int16_t mode, const schema::CMASTERFILE& master,
+                     const std::string& name, const std::string& masterPath)
+{
+    std::string error;
+    const auto layout = zoldb::layoutOfMaster(master, error);
+    if (!layout)
+        return fail(rc, fcb, bb::kBadDescription, "the master file " + name + " cannot be used: " + error);
+    for (const zoldb::SegmentLayout& segment : layout->segments)
+        if (segment.crossReferenced)
+            return fail(rc, fcb, bb::kNotSupported,
+                        "the database " + name + " has the cross-referenced segment " + segment.name +
+                            ": it cannot be browsed");
+    const std::filesystem::path folder = std::filesystem::path(masterPath).parent_path();
+    std::filesystem::path path = folder / (upper(name) + ".ZOL");
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::filesystem::exists(folder / (lower + ".zol"), ignored))
+            path = folder / (lower + ".zol");
+        else
+            return fail(rc, fcb, bb::kNoFile, "no database " + path.string() + " for " + name);
+    }
+    auto open = std::make_unique<OpenFile>();
+    open->masterPath = masterPath;
+    open->readOnly = mode == 1;
+    zoldb::Status status;
+    open->zol = zoldb::Database::open(path.string(), open->readOnly, &*layout, status);
+    if (!open->zol || !status) {
+        if (status.fault == zoldb::Fault::layoutChanged)
+            return fail(rc, fcb, bb::kBadDescription,
+                        "the database " + path.string() + " was made for another master: REBUILD it");
+        if (status.fault == zoldb::Fault::busy)
+            return fail(rc, fcb, bb::kLocked, "the database " + path.string() + " is being changed by another program");
+        return fail(rc, fcb, bb::kNoFile, "the database " + path.string() + " cannot be opened: " + status.detail);
+    }
+    if (!open->readOnly) {
+        open->zolLock = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (open->zolLock < 0)
+            return fail(rc, fcb, bb::kReadOnly,
+                        "the database " + path.string() + " cannot be opened for changes: " + std::strerror(errno));
+        if (!lockDatabase(open->zolLock, F_RDLCK))
+            return fail(rc, fcb, bb::kLocked, "the database " + path.string() + " is being saved by another browser");
+    }
+    const auto segments = master.segments();
+    for (std::size_t s = 0; s < layout->segments.size(); ++s) {
+        const zoldb::SegmentLayout& in = layout->segments[s];
+        const schema::CMASTERSEGMENT* masterSegment = nullptr;
+        for (const schema::CMASTERSEGMENT* segment : segments)
+            if (upper(segment->GETSEGNAME()) == in.name)
+                masterSegment = segment;
+        Segment out;
+        out.name = in.name;
+        out.parent = in.parent;
+        out.depth = in.parent < 0 ? 0 : open->segments[static_cast<std::size_t>(in.parent)].depth + 1;
+        out.encrypted = masterSegment != nullptr && masterSegment->GETENCRYPTED() != 0;
+        out.first = static_cast<int>(open->fields.size());
+        const std::vector<const schema::CMASTERFIELD*> masterFields =
+            masterSegment != nullptr ? masterSegment->fields() : std::vector<const schema::CMASTERFIELD*>{};
+        int offset = 0;
+        for (std::size_t c = 0; c < in.fields.size(); ++c) {
+            const zoldb::FieldLayout& column = in.fields[c];
+            Field f;
+            f.name = column.name;
+            f.usage = column.usage;
+            f.segment = static_cast<int>(s);
+            f.offset = offset;
+            f.kind = column.kind;
+            f.column = static_cast<int>(c);
+            const ParsedFormat parsed = rtParseFormat(f.usage);
+            f.type = parsed.type;
+            // Numbers get room for a sign and a point beside their digits.
+            f.length = std::max<int>(1, parsed.formatWidth) + (column.kind == zoldb::ColumnKind::text ? 0 : 2);
+            for (const schema::CMASTERFIELD* described : masterFields)
+                if (upper(described->GETNAME()) == f.name) {
+                    f.missing = described->GETMISSING() != 0;
+                    f.key = described->GETKEYED() != 0;
+                    takeAccept(*described, f);
+                }
+            offset += f.length;
+            open->fields.push_back(std::move(f));
+        }
+        out.last = static_cast<int>(open->fields.size()) - 1;
+        out.length = offset;
+        open->segments.push_back(std::move(out));
+    }
+    open->walks.resize(open->segments.size());
+    const int32_t handle = nextHandle();
+    openFiles()[handle] = std::move(open);
+    fcb->setHandle(handle);
+    done(rc, fcb);
+    return 0;
+}
+
 int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
 {
     lastMessage().clear();
@@ -1229,10 +1609,12 @@ int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
         return fail(rc, fcb, bb::kBadDescription,
                     "the master file " + name + " cannot be used: " + master.GETPARSEERRORMSG());
     const std::string suffix = upper(master.GETSUFFIX());
+    if (suffix == "ZOL")
+        return openDatabase(rc, fcb, mode, master, name, *masterPath);
     if (suffix != "FIX" && suffix != "COM" && !suffix.empty())
         return fail(rc, fcb, bb::kNotSupported,
                     "the data of " + name + " (SUFFIX=" + suffix +
-                        ") cannot be browsed: only fixed-format and comma-delimited files can");
+                        ") cannot be browsed: only fixed-format and comma-delimited files and databases can");
     if (suffix == "COM") {
         int own = 0;
         for (const schema::CMASTERSEGMENT* segment : master.segments())
@@ -1269,8 +1651,7 @@ int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
         open->files[static_cast<std::size_t>(segment.file)]->setCommaLayout(std::move(layout), segment.length);
     }
     open->walks.resize(open->segments.size());
-    static int32_t next = 0;
-    const int32_t handle = ++next;
+    const int32_t handle = nextHandle();
     openFiles()[handle] = std::move(open);
     fcb->setHandle(handle);
     done(rc, fcb);
@@ -1359,13 +1740,13 @@ void setBrowseSaveHook(SaveHook hook)
 int64_t browseRecordsScanned(int32_t handle)
 {
     const auto found = openFiles().find(handle);
-    return found == openFiles().end() ? 0 : found->second->files[0]->scanned();
+    return found == openFiles().end() || found->second->files.empty() ? 0 : found->second->files[0]->scanned();
 }
 
 int64_t browseIndexMarks(int32_t handle)
 {
     const auto found = openFiles().find(handle);
-    return found == openFiles().end() ? 0 : found->second->files[0]->marks();
+    return found == openFiles().end() || found->second->files.empty() ? 0 : found->second->files[0]->marks();
 }
 
 }  // namespace zolva::engine
@@ -1385,6 +1766,27 @@ void QMFCRT(int32_t* rc, BrowseFcb* fcb)
     const std::string name = fcbName(fcb);
     if (name.empty() || name.find('/') != std::string::npos)
         return void(fail(rc, fcb, browseblock::kBadRequest, "no data file name"));
+    // A database's master: a new empty database of its layout beside it.
+    if (const auto masterPath = findMasterFile(name, masterSearchPath())) {
+        zolva::schema::CMASTERFILE master(*masterPath);
+        if (master.GETERROR() == 0 && upper(master.GETSUFFIX()) == "ZOL") {
+            std::string error;
+            const auto layout = zolva::zoldb::layoutOfMaster(master, error);
+            if (!layout)
+                return void(fail(rc, fcb, browseblock::kBadDescription,
+                                 "the master file " + name + " cannot be used: " + error));
+            const std::filesystem::path target =
+                std::filesystem::path(*masterPath).parent_path() / (upper(name) + ".ZOL");
+            std::error_code ignored;
+            if (std::filesystem::exists(target, ignored))
+                return void(fail(rc, fcb, browseblock::kExists, "the database " + target.string() + " exists already"));
+            const zolva::zoldb::Status made = zolva::zoldb::Database::create(target.string(), *layout, false);
+            if (!made)
+                return void(fail(rc, fcb, browseblock::kWriteFailed,
+                                 "cannot create the database " + target.string() + ": " + made.detail));
+            return done(rc, fcb);
+        }
+    }
     std::string path;
     if (const auto found = dataFilePath(name)) {
         path = *found;
@@ -1444,7 +1846,7 @@ void QMFINT(int32_t* rc, int16_t code, BrowseRequest* request, BrowseFcb* fcb)
     }
     request->put32(BrowseRequest::kSkip, 0);
     if (status != 0)
-        return void(fail(rc, fcb, status, message));
+        return void(fail(rc, fcb, status, message.empty() ? lastMessage() : message));
     done(rc, fcb);
 }
 
@@ -1480,8 +1882,13 @@ int32_t QMFGETREC(const BrowseFcb* fcb, int16_t segment, void* buffer, int32_t l
     const Segment& s = open->segments[static_cast<std::size_t>(segment)];
     const Walk& walk = open->walks[static_cast<std::size_t>(segment)];
     std::string record;
-    if (walk.current < 0 || !open->files[static_cast<std::size_t>(s.file)]->record(walk.current, record))
+    if (open->zol) {
+        if (walk.current < 0 || walk.current >= static_cast<int64_t>(walk.rows.size()))
+            return 0;
+        record = walk.rows[static_cast<std::size_t>(walk.current)].text;
+    } else if (walk.current < 0 || !open->files[static_cast<std::size_t>(s.file)]->record(walk.current, record)) {
         return 0;
+    }
     record.resize(static_cast<std::size_t>(std::max(length, s.length)), ' ');
     std::memcpy(buffer, record.data(), static_cast<std::size_t>(length));
     return length;

@@ -683,6 +683,142 @@ int64_t Database::insert(int segment, int64_t parent, const std::vector<Value>& 
     return sqlite3_last_insert_rowid(db_);
 }
 
+namespace {
+
+// A prepared statement finalized when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+Value columnValue(sqlite3_stmt* st, int column, ColumnKind kind)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return Value{};
+    switch (kind) {
+        case ColumnKind::integer:
+            return Value{static_cast<int64_t>(sqlite3_column_int64(st, column))};
+        case ColumnKind::real:
+            return Value{sqlite3_column_double(st, column)};
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            return Value{
+                std::string(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, column)))};
+        }
+    }
+}
+
+}  // namespace
+
+Status Database::rows(int segment, int64_t parent, std::vector<Row>& out)
+{
+    out.clear();
+    if (segment < 0 || static_cast<size_t>(segment) >= layout_.segments.size())
+        return Status{Fault::notFound, std::to_string(segment)};
+    const SegmentLayout& s = layout_.segments[static_cast<size_t>(segment)];
+    if (s.crossReferenced)
+        return Status{Fault::notFound, s.name};
+    std::string columns = sqlName(kInstance);
+    for (const FieldLayout& f : s.fields)
+        columns += ", " + sqlName(f.name);
+    const std::string sql =
+        "SELECT " + columns + " FROM " + tableOf(s) + " WHERE " + sqlName(kParent) + " = ?1 ORDER BY " + orderOf(s);
+    Statement statement;
+    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.st, nullptr);
+    if (code != SQLITE_OK)
+        return statusOf(db_, code);
+    sqlite3_bind_int64(statement.st, 1, parent);
+    while ((code = sqlite3_step(statement.st)) == SQLITE_ROW) {
+        Row row;
+        row.instance = sqlite3_column_int64(statement.st, 0);
+        for (size_t f = 0; f < s.fields.size(); ++f)
+            row.values.push_back(columnValue(statement.st, static_cast<int>(f) + 1, s.fields[f].kind));
+        out.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) {
+        out.clear();
+        return statusOf(db_, code);
+    }
+    return {};
+}
+
+Status Database::update(int segment, int64_t instance, const std::vector<std::pair<int, Value>>& values)
+{
+    if (readOnly_)
+        return Status{Fault::readOnly, path_};
+    if (segment < 0 || static_cast<size_t>(segment) >= layout_.segments.size())
+        return Status{Fault::notFound, std::to_string(segment)};
+    const SegmentLayout& s = layout_.segments[static_cast<size_t>(segment)];
+    if (values.empty())
+        return {};
+    std::string sets;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int f = values[i].first;
+        if (f < 0 || static_cast<size_t>(f) >= s.fields.size())
+            return Status{Fault::notFound, s.name};
+        sets += (i == 0 ? "" : ", ") + sqlName(s.fields[static_cast<size_t>(f)].name) + " = ?" + std::to_string(i + 2);
+    }
+    const std::string sql = "UPDATE " + tableOf(s) + " SET " + sets + " WHERE " + sqlName(kInstance) + " = ?1";
+    Statement statement;
+    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.st, nullptr);
+    if (code != SQLITE_OK)
+        return statusOf(db_, code);
+    sqlite3_bind_int64(statement.st, 1, instance);
+    for (size_t i = 0; i < values.size(); ++i)
+        bindValue(statement.st, static_cast<int>(i) + 2, values[i].second);
+    code = sqlite3_step(statement.st);
+    if (code != SQLITE_DONE)
+        return statusOf(db_, code);
+    if (sqlite3_changes(db_) != 1)
+        return Status{Fault::notFound, s.name + " " + std::to_string(instance)};
+    return {};
+}
+
+Status Database::remove(int segment, int64_t instance)
+{
+    if (readOnly_)
+        return Status{Fault::readOnly, path_};
+    if (segment < 0 || static_cast<size_t>(segment) >= layout_.segments.size())
+        return Status{Fault::notFound, std::to_string(segment)};
+    const SegmentLayout& s = layout_.segments[static_cast<size_t>(segment)];
+    const std::string sql = "DELETE FROM " + tableOf(s) + " WHERE " + sqlName(kInstance) + " = ?1";
+    Statement statement;
+    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.st, nullptr);
+    if (code != SQLITE_OK)
+        return statusOf(db_, code);
+    sqlite3_bind_int64(statement.st, 1, instance);
+    code = sqlite3_step(statement.st);
+    if (code != SQLITE_DONE)
+        return statusOf(db_, code);
+    if (sqlite3_changes(db_) != 1)
+        return Status{Fault::notFound, s.name + " " + std::to_string(instance)};
+    return {};
+}
+
+bool Database::hasChildren(int segment, int64_t instance, Status& status)
+{
+    for (const SegmentLayout& child : layout_.segments) {
+        if (child.crossReferenced || child.parent != segment)
+            continue;
+        const std::string sql = "SELECT 1 FROM " + tableOf(child) + " WHERE " + sqlName(kParent) + " = ?1 LIMIT 1";
+        Statement statement;
+        const int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.st, nullptr);
+        if (code != SQLITE_OK) {
+            status = statusOf(db_, code);
+            return true;
+        }
+        sqlite3_bind_int64(statement.st, 1, instance);
+        const int step = sqlite3_step(statement.st);
+        if (step == SQLITE_ROW)
+            return true;
+        if (step != SQLITE_DONE) {
+            status = statusOf(db_, step);
+            return true;
+        }
+    }
+    return false;
+}
+
 Status Database::addIndexes(std::string_view field)
 {
     const std::string wanted = upper(trimmed(field));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -123,6 +124,21 @@ public:
     // Adds an instance of segment under parent with a value per field; answers its number, 0
     // when it could not be written (status says why).
     int64_t insert(int segment, int64_t parent, const std::vector<Value>& values, Status& status);
+
+    // One instance of a segment: its number and a value per field.
+    struct Row {
+        int64_t instance = 0;
+        std::vector<Value> values;
+    };
+    // The instances of segment under parent (0 for the root), in the segment's order.
+    Status rows(int segment, int64_t parent, std::vector<Row>& out);
+    // Sets the given fields (by their number in the segment) of one instance; notFound when
+    // there is no such instance.
+    Status update(int segment, int64_t instance, const std::vector<std::pair<int, Value>>& values);
+    // Removes one instance; notFound when there is none.
+    Status remove(int segment, int64_t instance);
+    // Whether an instance has instances of any child segment under it.
+    bool hasChildren(int segment, int64_t instance, Status& status);
 
     // Adds the indexes of the fields marked indexed (those it lacks), or of the named field.
     Status addIndexes(std::string_view field = {});

@@ -6,6 +6,7 @@
 
 #include "tests/platform/engine/scoped_variable.h"
 #include "tests/platform/engine/zavize_run.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -945,4 +947,491 @@ TEST_F(RecordAccessTest, CommaDelimitedIncludeDeleteAndBadRecords)
     Browse two("CTWO");
     EXPECT_EQ(two.rc(), bb::kNotSupported);
     EXPECT_NE(two.message().find("more than one segment"), std::string::npos) << two.message();
+}
+
+namespace {
+
+// What sqlite3's own program prints for a statement on a database (its lines, LF-ended).
+std::string sqliteSays(const fs::path& db, const std::string& sql)
+{
+    const std::string command = "sqlite3 -readonly '" + db.string() + "' \"" + sql + "\" 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// A field of the current record of a segment as the browser shows it.
+std::string shown(Browse& browse, int segment, const std::string& name)
+{
+    const BrowseFieldLayout layout = browse.field(name);
+    const std::string record = browse.current(segment);
+    const std::string stored =
+        record.substr(static_cast<std::size_t>(layout.offset), static_cast<std::size_t>(layout.length));
+    char out[128];
+    PFCV(stored.data(), layout.length, layout.format, layout.missing, out, sizeof out);
+    return out;
+}
+
+// The text put for a new or changed record: the current record with fields set to typed texts
+// stored by their format.
+std::string withValues(Browse& browse, std::string record,
+                       const std::vector<std::pair<std::string, std::string>>& typed)
+{
+    for (const auto& [name, text] : typed) {
+        const BrowseFieldLayout layout = browse.field(name);
+        std::string stored(static_cast<std::size_t>(layout.length), ' ');
+        EXPECT_EQ(PCHARC(text.c_str(), stored.data(), 0, layout.length, layout.format, layout.missing), 0)
+            << name << " " << text;
+        record.replace(static_cast<std::size_t>(layout.offset), static_cast<std::size_t>(layout.length), stored);
+    }
+    return record;
+}
+
+const std::vector<std::string> kSalesFields = {"REGION",    "STORE_CODE", "CITY",       "PRODUCT", "CATEGORY",
+                                               "SALE_DATE", "UNITS",      "UNIT_PRICE", "RETURNS"};
+
+class RecordAccessDatabaseTest : public RecordAccessTest {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(zolva::test::zavizeProgram()))
+            GTEST_SKIP() << "zavize is not built";
+    }
+    // A HOLD FORMAT ZOLVA of the request's lines, made by zavize as SALESDB.ZOL.
+    void hold(const std::string& request)
+    {
+        const auto run = zolva::test::runZavize(
+            scratch_.path(), "TABLE FILE SALES\n" + request + "\nON TABLE HOLD AS SALESDB FORMAT ZOLVA\nEND\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(fs::exists(data("SALESDB.ZOL"))) << run.output;
+    }
+    fs::path db() const { return data("SALESDB.ZOL"); }
+    // Every record of SALESDB's one segment through sqlite3, in instance order.
+    std::string dump() { return sqliteSays(db(), ".dump"); }
+};
+
+}  // namespace
+
+TEST_F(RecordAccessDatabaseTest, ADatabaseOfEverySaleShowsTheFlatFilesValues)
+{
+    hold("PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS\nBY REGION");
+    // The flat file's records as the browser shows them, in the database's order: by region,
+    // entry order within.
+    Browse flat("SALES");
+    ASSERT_EQ(flat.rc(), 0) << flat.message();
+    std::vector<std::vector<std::string>> expected;
+    flat.request(bb::kPositionFirst, 0);
+    while (flat.request(bb::kReadNext, 0) == 0 && !flat.atEnd()) {
+        std::vector<std::string> values;
+        for (const std::string& name : kSalesFields)
+            values.push_back(shown(flat, 0, name));
+        expected.push_back(std::move(values));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.front() < b.front(); });
+
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    int16_t fields = 0, segments = 0;
+    QMFCOUNTS(&browse.fcb(), &fields, &segments);
+    ASSERT_EQ(segments, 1);
+    std::vector<std::vector<std::string>> got;
+    browse.request(bb::kPositionFirst, 0);
+    while (browse.request(bb::kReadNext, 0) == 0 && !browse.atEnd()) {
+        std::vector<std::string> values;
+        for (const std::string& name : kSalesFields)
+            values.push_back(shown(browse, 0, name));
+        got.push_back(std::move(values));
+    }
+    EXPECT_EQ(sqliteSays(db(), "SELECT count(*) FROM \\\"S\\\""), std::to_string(expected.size()) + "\n");
+    ASSERT_EQ(got.size(), expected.size());
+    // The held master gives RETURNS no MISSING=ON, so a missing count reads as 0, as a report
+    // on SALESDB shows it.
+    for (auto& values : expected)
+        if (values[8] == ".")
+            values[8] = "0";
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (std::size_t f = 0; f < kSalesFields.size(); ++f)
+            EXPECT_EQ(got[i][f], expected[i][f]) << "record " << i << " field " << kSalesFields[f];
+    // A date shows as a date, a price with its decimals.
+    EXPECT_EQ(got[0][5].size(), 10u) << got[0][5];
+    EXPECT_NE(got[0][7].find('.'), std::string::npos) << got[0][7];
+    // The nth record again, the count, and the ordinal of the current one.
+    ASSERT_TRUE(browse.nth(0, 300));
+    EXPECT_EQ(shown(browse, 0, "CITY"), expected[300][2]);
+    EXPECT_EQ(QMFORDINAL(&browse.fcb(), 0), 300);
+    int32_t complete = 0;
+    EXPECT_EQ(QMFCOUNT(&browse.fcb(), 0, &complete), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(complete, 1);
+    EXPECT_FALSE(browse.nth(0, static_cast<int32_t>(expected.size())));
+}
+
+TEST_F(RecordAccessDatabaseTest, ChildInstancesAreReadUnderTheirParentAndScreenedByTests)
+{
+    hold("SUM UNITS BY REGION BY PRODUCT");
+    std::map<std::string, std::map<std::string, int64_t>> sums;
+    for (const auto& line : zolva::engine::testing::salesLines())
+        sums[line.region][line.product] += line.units;
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    int16_t fields = 0, segments = 0;
+    QMFCOUNTS(&browse.fcb(), &fields, &segments);
+    ASSERT_EQ(segments, 2);
+    BrowseSegmentLayout child{};
+    QMFSEGMENT(&browse.fcb(), 1, &child);
+    EXPECT_EQ(child.parent, 0);
+    std::map<std::string, std::map<std::string, int64_t>> read;
+    browse.request(bb::kPositionFirst, 0);
+    while (browse.request(bb::kReadNext, 0) == 0 && !browse.atEnd()) {
+        const std::string region = shown(browse, 0, "REGION");
+        browse.request(bb::kPositionFirst, 1);
+        while (browse.request(bb::kReadNext, 1) == 0 && !browse.atEnd())
+            read[region][shown(browse, 1, "PRODUCT")] = std::stoll(shown(browse, 1, "UNITS"));
+    }
+    EXPECT_EQ(read, sums);
+
+    // Tests on the child segment: a product's instance under each region, units over a bound.
+    struct Case {
+        const char* name;
+        std::vector<Browse::Test> tests;
+        std::function<bool(const std::string&, int64_t)> wanted;
+    };
+    const BrowseFieldLayout units = browse.field("UNITS");
+    const auto number = [&](int64_t n) {
+        const std::string text = std::to_string(n);
+        return std::string(static_cast<std::size_t>(units.length) - text.size(), ' ') + text;
+    };
+    const std::vector<Case> cases = {
+        {"alpha EQ", {{"PRODUCT", bb::kEq, {"B10"}}}, [](const std::string& p, int64_t) { return p == "B10"; }},
+        {"integer GT", {{"UNITS", bb::kGt, {number(200)}}}, [](const std::string&, int64_t u) { return u > 200; }},
+        {"integer LE and alpha NE",
+         {{"UNITS", bb::kLe, {number(100)}}, {"PRODUCT", bb::kNe, {"B10"}}},
+         [](const std::string& p, int64_t u) { return u <= 100 && p != "B10"; }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(browse.screen(c.tests), 0) << c.name;
+        std::map<std::string, std::map<std::string, int64_t>> expected, got;
+        for (const auto& [region, products] : sums)
+            for (const auto& [product, total] : products)
+                if (c.wanted(product, total))
+                    expected[region][product] = total;
+        browse.request(bb::kPositionFirst, 0);
+        while (browse.request(bb::kReadNext, 0) == 0 && !browse.atEnd()) {
+            const std::string region = shown(browse, 0, "REGION");
+            browse.request(bb::kPositionFirst, 1);
+            while (browse.request(bb::kReadNext, 1) == 0 && !browse.atEnd())
+                got[region][shown(browse, 1, "PRODUCT")] = std::stoll(shown(browse, 1, "UNITS"));
+        }
+        EXPECT_EQ(got, expected) << c.name;
+    }
+}
+
+namespace {
+
+// The lines of a that b lacks and those of b that a lacks, each list sorted.
+std::pair<std::vector<std::string>, std::vector<std::string>> lineChanges(const std::string& a, const std::string& b)
+{
+    auto x = lines(a), y = lines(b);
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    std::vector<std::string> gone, added;
+    std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(gone));
+    std::set_difference(y.begin(), y.end(), x.begin(), x.end(), std::back_inserter(added));
+    return {gone, added};
+}
+
+}  // namespace
+
+TEST_F(RecordAccessDatabaseTest, UpdateIncludeAndDeleteChangeOnlyTheirInstance)
+{
+    hold("PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS\nBY REGION");
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    const std::string count = "SELECT count(*) FROM \\\"S\\\"";
+    const std::string before = dump();
+    ASSERT_FALSE(before.empty());
+
+    // Update: the third record's UNITS and RETURNS (blank: 0); nothing else changes.
+    ASSERT_TRUE(browse.nth(0, 2));
+    const std::string city = shown(browse, 0, "CITY");
+    const int64_t oldUnits = std::stoll(shown(browse, 0, "UNITS"));
+    const std::string record = withValues(browse, browse.current(0), {{"UNITS", "4321"}, {"RETURNS", ""}});
+    ASSERT_EQ(browse.update(0, record, {"UNITS", "RETURNS"}), 0) << browse.message();
+    EXPECT_EQ(shown(browse, 0, "UNITS"), "4321");
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+    const std::string updated = dump();
+    const auto [gone, added] = lineChanges(before, updated);
+    ASSERT_EQ(gone.size(), 1u) << updated;
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added[0].find(",4321,"), std::string::npos) << added[0];
+    EXPECT_NE(added[0].find(city), std::string::npos) << added[0];
+    EXPECT_EQ(added[0].substr(added[0].size() - 4), ",0);") << added[0];
+    EXPECT_EQ(sqliteSays(db(), "SELECT count(*) FROM \\\"S\\\" WHERE \\\"UNITS\\\" = 4321"), "1\n");
+
+    // A value of the wrong kind is refused, and nothing is written.
+    std::string bad = browse.current(0);
+    const BrowseFieldLayout units = browse.field("UNITS");
+    bad.replace(static_cast<std::size_t>(units.offset), static_cast<std::size_t>(units.length),
+                std::string(static_cast<std::size_t>(units.length) - 3, ' ') + "abc");
+    EXPECT_EQ(browse.update(0, bad, {"UNITS"}), bb::kBadRequest);
+    EXPECT_NE(browse.message().find("UNITS"), std::string::npos) << browse.message();
+    EXPECT_EQ(dump(), updated);
+
+    // Include: a sale of a new region goes where its key puts it and is current; one of a region
+    // there is already is refused (the segment is keyed by REGION).
+    const std::string fresh = withValues(browse, browse.current(0),
+                                         {{"REGION", "MID"},
+                                          {"STORE_CODE", "W999"},
+                                          {"CITY", "Newtown"},
+                                          {"SALE_DATE", "19950630"},
+                                          {"UNITS", "7"},
+                                          {"UNIT_PRICE", "1.25"},
+                                          {"RETURNS", "1"}});
+    EXPECT_EQ(browse.include(0, withValues(browse, fresh, {{"REGION", "WEST"}})), bb::kExists);
+    EXPECT_EQ(dump(), updated);
+    ASSERT_EQ(browse.include(0, fresh), 0) << browse.message();
+    EXPECT_EQ(shown(browse, 0, "STORE_CODE"), "W999");
+    const int32_t at = QMFORDINAL(&browse.fcb(), 0);
+    ASSERT_TRUE(browse.nth(0, at - 1));
+    EXPECT_EQ(shown(browse, 0, "REGION"), "EAST");
+    ASSERT_TRUE(browse.nth(0, at + 1));
+    EXPECT_EQ(shown(browse, 0, "REGION"), "NORTH");
+    EXPECT_EQ(sqliteSays(db(), count), "433\n");
+    EXPECT_EQ(sqliteSays(db(),
+                         "SELECT \\\"SALE_DATE\\\", \\\"UNITS\\\", \\\"UNIT_PRICE\\\", \\\"RETURNS\\\" FROM "
+                         "\\\"S\\\" WHERE \\\"STORE_CODE\\\" = 'W999'"),
+              "19950630|7|1.25|1\n");
+    const auto [none, one] = lineChanges(updated, dump());
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(one.size(), 1u);
+
+    // Delete the new one: the database is as after the update.
+    ASSERT_TRUE(browse.nth(0, at));
+    ASSERT_EQ(browse.remove(0), 0) << browse.message();
+    EXPECT_TRUE(browse.removed());
+    EXPECT_EQ(sqliteSays(db(), count), "432\n");
+    EXPECT_EQ(dump(), updated);
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+    // A report through zavize reads the change.
+    int64_t total = 4321 - oldUnits;
+    for (const auto& line : zolva::engine::testing::salesLines())
+        total += line.units;
+    const auto report = zolva::test::runZavize(scratch_.path(), "TABLE FILE SALESDB\nSUM UNITS\nEND\n");
+    EXPECT_EQ(report.status, 0) << report.output;
+    EXPECT_NE(report.output.find(" " + std::to_string(total) + "\n"), std::string::npos) << total << report.output;
+}
+
+TEST_F(RecordAccessDatabaseTest, ParentsWithChildrenAndDuplicateKeysAreRefused)
+{
+    hold("SUM UNITS BY REGION BY PRODUCT");
+    const std::string before = dump();
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    ASSERT_TRUE(browse.first(0));
+    EXPECT_EQ(browse.remove(0), bb::kHasChildren);
+    EXPECT_NE(browse.message().find("below"), std::string::npos) << browse.message();
+    // A second EAST, and a second product of a region, are refused.
+    const std::string region = shown(browse, 0, "REGION");
+    EXPECT_EQ(browse.include(0, browse.current(0)), bb::kExists) << browse.message();
+    ASSERT_TRUE(browse.first(1));
+    EXPECT_EQ(browse.include(1, browse.current(1)), bb::kExists) << browse.message();
+    EXPECT_EQ(dump(), before);
+    // A child deleted, then its parent once it has none.
+    int children = 0;
+    while (browse.first(1)) {
+        ASSERT_EQ(browse.remove(1), 0) << browse.message();
+        ++children;
+    }
+    EXPECT_GT(children, 0);
+    ASSERT_EQ(browse.remove(0), 0) << browse.message();
+    EXPECT_EQ(sqliteSays(db(), "SELECT count(*) FROM \\\"S1\\\" WHERE \\\"REGION\\\" = '" + region + "'"), "0\n");
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+}
+
+TEST_F(RecordAccessDatabaseTest, ASecondBrowserOrAnotherWriterMakesASaveRefusedAndChangesNothing)
+{
+    hold("PRINT STORE_CODE UNITS\nBY REGION");
+    const std::string before = dump();
+    Browse one("SALESDB");
+    ASSERT_TRUE(one.first(0));
+    const std::string record = withValues(one, one.current(0), {{"UNITS", "55"}});
+    {
+        Browse two("SALESDB");
+        ASSERT_EQ(two.rc(), 0) << two.message();
+        EXPECT_EQ(one.update(0, record, {"UNITS"}), bb::kLocked);
+        EXPECT_NE(one.message().find("another"), std::string::npos) << one.message();
+        EXPECT_EQ(dump(), before);
+    }
+    // Another program in the middle of a write transaction: the save answers busy at once
+    // (within the busy timeout), and the file keeps the other program's change only.
+    const fs::path said = data("writer.out");
+    const std::string command = "sqlite3 '" + db().string() + "' > '" + said.string() + "' 2>&1";
+    FILE* writer = ::popen(command.c_str(), "w");
+    ASSERT_NE(writer, nullptr);
+    std::fputs("BEGIN IMMEDIATE;\nUPDATE \"S1\" SET \"UNITS\" = 1 WHERE \"#instance\" = 2;\n.print ready\n", writer);
+    std::fflush(writer);
+    for (int i = 0; i < 200 && readBytes(said).find("ready") == std::string::npos; ++i)
+        ::usleep(20000);
+    ASSERT_NE(readBytes(said).find("ready"), std::string::npos) << readBytes(said);
+    EXPECT_EQ(one.update(0, record, {"UNITS"}), bb::kLocked);
+    EXPECT_NE(one.message().find("another program"), std::string::npos) << one.message();
+    std::fputs("ROLLBACK;\n", writer);
+    ::pclose(writer);
+    fs::remove(said);
+    EXPECT_EQ(dump(), before);
+    // Alone again, the save goes through.
+    EXPECT_EQ(one.update(0, record, {"UNITS"}), 0) << one.message();
+    EXPECT_EQ(lineChanges(before, dump()).second.size(), 1u);
+    // A browser open for reading only is refused every change.
+    Browse reader("SALESDB", 1);
+    ASSERT_TRUE(reader.first(0));
+    EXPECT_EQ(reader.update(0, reader.current(0), {"UNITS"}), bb::kReadOnly);
+}
+
+TEST_F(RecordAccessDatabaseTest, AChangeThatFailsInItsTransactionLeavesTheFileAsItWas)
+{
+    hold("PRINT STORE_CODE UNITS\nBY REGION");
+    // Triggers planted by sqlite3 make every change fail inside its transaction.
+    const std::string plant =
+        "sqlite3 '" + db().string() +
+        "' \"CREATE TRIGGER a BEFORE UPDATE ON \\\"S\\\" BEGIN SELECT RAISE(ABORT, 'no changes'); "
+        "END; CREATE TRIGGER b BEFORE INSERT ON \\\"S\\\" BEGIN SELECT RAISE(ABORT, 'no "
+        "changes'); END; CREATE TRIGGER c BEFORE DELETE ON \\\"S\\\" BEGIN SELECT RAISE(ABORT, "
+        "'no changes'); END;\"";
+    ASSERT_EQ(std::system(plant.c_str()), 0);
+    const std::string before = dump();
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    ASSERT_TRUE(browse.nth(0, 5));
+    const std::string units = shown(browse, 0, "UNITS");
+    struct Case {
+        const char* name;
+        std::function<int32_t()> change;
+    };
+    const std::vector<Case> cases = {
+        {"update",
+         [&] {
+             return browse.update(0, withValues(browse, browse.current(0), {{"UNITS", "9"}}), {"UNITS"});
+         }},
+        {"include",
+         [&] {
+             return browse.include(0, withValues(browse, browse.current(0), {{"REGION", "MID"}}));
+         }},
+        {"delete", [&] { return browse.remove(0); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.change(), bb::kWriteFailed) << c.name;
+        EXPECT_NE(browse.message().find("no changes"), std::string::npos) << c.name << ": " << browse.message();
+        EXPECT_EQ(dump(), before) << c.name;
+        EXPECT_EQ(QMFORDINAL(&browse.fcb(), 0), 5) << c.name;
+        EXPECT_EQ(shown(browse, 0, "UNITS"), units) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(data("SALESDB.ZOL-journal")));
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+}
+
+TEST_F(RecordAccessDatabaseTest, EveryKindOfFieldIsShownAndStoredAsSqliteKeepsIt)
+{
+    hold("PRINT CITY SALE_DATE UNITS UNIT_PRICE AND COMPUTE NETP/P9.2 = UNITS * UNIT_PRICE;\nBY REGION");
+    const std::string second =
+        "(SELECT \\\"#instance\\\" FROM \\\"S\\\" ORDER BY \\\"REGION\\\", \\\"#instance\\\" "
+        "LIMIT 1 OFFSET 1)";
+    const auto stored = [&](const std::string& field) {
+        return sqliteSays(db(), "SELECT typeof(\\\"" + field + "\\\") || '|' || \\\"" + field +
+                                    "\\\" FROM \\\"S\\\" WHERE \\\"#instance\\\" = " + second);
+    };
+    Browse browse("SALESDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    ASSERT_TRUE(browse.nth(0, 1));
+    // As read: the decimal's exact text, the real with its decimals.
+    const std::string netp = stored("NETP");
+    ASSERT_EQ(netp.rfind("text|", 0), 0u) << netp;
+    EXPECT_EQ(shown(browse, 0, "NETP") + "\n", netp.substr(5));
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* kept;  // typeof|value as sqlite3 prints it
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"CITY", "New Town", "text|New Town", "New Town"},
+        {"SALE_DATE", "19960229", "integer|19960229", "1996/02/29"},
+        {"UNITS", "12", "integer|12", "12"},
+        {"UNIT_PRICE", "3.75", "real|3.75", "3.75"},
+        {"NETP", "1234.56", "text|1234.56", "1234.56"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = dump();
+        const std::string record = withValues(browse, browse.current(0), {{c.field, c.typed}});
+        ASSERT_EQ(browse.update(0, record, {c.field}), 0) << c.field << ": " << browse.message();
+        EXPECT_EQ(stored(c.field), std::string(c.kept) + "\n") << c.field;
+        EXPECT_EQ(shown(browse, 0, c.field), c.shown) << c.field;
+        const auto [gone, added] = lineChanges(before, dump());
+        EXPECT_EQ(gone.size(), 1u) << c.field;
+        EXPECT_EQ(added.size(), 1u) << c.field;
+    }
+    EXPECT_EQ(sqliteSays(db(), "PRAGMA integrity_check"), "ok\n");
+}
+
+TEST_F(RecordAccessDatabaseTest, ADatabaseThatCannotBeUsedIsRefusedWithAMessageAndKept)
+{
+    hold("PRINT UNITS\nBY REGION");
+    const std::string master = readBytes(data("SALESDB.MAS"));
+    const std::string database = readBytes(db());
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        int32_t status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a field added to the master",
+         [&] { std::ofstream(data("SALESDB.MAS"), std::ios::app) << "FIELDNAME=EXTRA, ALIAS=EX, USAGE=A4, $\n"; },
+         bb::kBadDescription, "REBUILD"},
+        {"not a database", [&] { std::ofstream(db(), std::ios::binary) << "REGION,UNITS\nEAST,3\n"; }, bb::kNoFile,
+         "cannot be opened"},
+        {"no database", [&] { fs::remove(db()); }, bb::kNoFile, "no database"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(data("SALESDB.MAS"), std::ios::binary) << master;
+        std::ofstream(db(), std::ios::binary) << database;
+        c.spoil();
+        const std::string spoiled = fs::exists(db()) ? readBytes(db()) : std::string();
+        {
+            Browse browse("SALESDB");
+            EXPECT_EQ(browse.rc(), c.status) << c.name << ": " << browse.message();
+            EXPECT_NE(browse.message().find(c.says), std::string::npos) << c.name << ": " << browse.message();
+        }
+        EXPECT_EQ(fs::exists(db()) ? readBytes(db()) : std::string(), spoiled) << c.name;
+        EXPECT_FALSE(fs::exists(data("SALESDB.ZOL-journal"))) << c.name;
+    }
+}
+
+TEST_F(RecordAccessDatabaseTest, CreateMakesAnEmptyDatabaseOnlyWhereThereIsNone)
+{
+    std::ofstream(data("NEWDB.MAS")) << "FILENAME=NEWDB, SUFFIX=ZOL, $\nSEGNAME=ITEM, SEGTYPE=S1, $\n"
+                                        "FIELDNAME=CODE, ALIAS=C, USAGE=A3, $\nFIELDNAME=QTY, ALIAS=Q, USAGE=I4, $\n";
+    BrowseFcb fcb{};
+    std::memset(fcb.bytes.data(), ' ', 88);
+    std::memcpy(fcb.bytes.data(), "NEWDB   ", 8);
+    int32_t rc = -1;
+    QMFCRT(&rc, &fcb);
+    ASSERT_EQ(rc, 0) << QMFMESSAGE(&fcb);
+    const fs::path made = data("NEWDB.ZOL");
+    const std::string empty = readBytes(made);
+    QMFCRT(&rc, &fcb);
+    EXPECT_EQ(rc, bb::kExists);
+    EXPECT_EQ(readBytes(made), empty);
+    EXPECT_EQ(sqliteSays(made, "PRAGMA integrity_check"), "ok\n");
+    Browse browse("NEWDB");
+    ASSERT_EQ(browse.rc(), 0) << browse.message();
+    EXPECT_TRUE(browse.all(0).empty());
+    ASSERT_EQ(browse.include(0, withValues(browse, browse.current(0), {{"CODE", "AB1"}, {"QTY", "5"}})), 0)
+        << browse.message();
+    EXPECT_EQ(sqliteSays(made, "SELECT \\\"CODE\\\", \\\"QTY\\\" FROM \\\"ITEM\\\""), "AB1|5\n");
 }
