@@ -95,11 +95,9 @@ class StandardOutput final : public Destination {
 public:
     static constexpr size_t kBlockBytes = size_t{1} << 17;
 
-    StandardOutput() : lineByLine_(!standardOutputInBlocks() || ::isatty(STDOUT_FILENO) == 1)
-    {
-        if (!lineByLine_)
-            buffer_.reserve(kBlockBytes + 4096);
-    }
+    // The block is taken with the first line, not here: standard output is made again when a
+    // run closes its report, and a run short of memory must still end cleanly.
+    StandardOutput() : lineByLine_(!standardOutputInBlocks() || ::isatty(STDOUT_FILENO) == 1) {}
     // The engine program flushes before it ends; this is for lines written after that.
     ~StandardOutput() override
     {
@@ -111,6 +109,8 @@ public:
 
     bool write(std::string_view line, std::string& error) override
     {
+        if (!lineByLine_ && buffer_.capacity() < kBlockBytes)
+            buffer_.reserve(kBlockBytes + 4096);
         appendLine(buffer_, line, "\n");
         if (lineByLine_ || buffer_.size() >= kBlockBytes)
             return flush(error);
