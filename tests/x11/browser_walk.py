@@ -7,7 +7,9 @@ button. The button opens the browser's open dialog: SALES, the layout "<none>", 
 Keys go to the third record's UNITS, type a new count and leave the row; the question whether
 the change is saved is answered Yes and the browser is left with File > Exit. The data file must
 then differ from the sample's in the bytes of that one field only (cmp -l), and zavize's
-REGIONS.ZEX must total the new count. A screenshot of the browser is kept in $ZOLVA_SHOTS (else
+REGIONS.ZEX must total the new count. Then the same on the ZOLVA database SALESDB that zavize
+holds from SALES: sqlite3 finds the file whole and that one row changed, and a report on SALESDB
+totals the new count. A screenshot of the browser is kept in $ZOLVA_SHOTS (else
 <build>/x11-shots), and one of each failed step.
 
     python3 tests/x11/browser_walk.py [build-dir [step numbers, as 1,2]]
@@ -67,7 +69,7 @@ def number(word):
 
 
 
-def open_browser(s):
+def open_browser(s, master="SALES"):
     ww.show_manager(s)
     s.click((150, 80))  # the manager's title bar
     ww.choose(s, ww.MANAGER_FIRST_ICON)  # the SALES application
@@ -78,7 +80,7 @@ def open_browser(s):
     s.settle()
     x, y, _, _ = s.geometry(dialog)
     s.click((x + 60, y + DIALOG_FIRST_MASTER))  # the first master of the list
-    s.type("SALES")  # the list finds the master by its name
+    s.type(master)  # the list finds the master by its name
     time.sleep(0.3)
     s.settle()
     s.shot("browser_open_dialog")
@@ -130,9 +132,77 @@ def edit_third_units(s):
                                                                            before_total, after_total))
 
 
+HOLD_DATABASE = ("TABLE FILE SALES\n"
+                 "PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS\n"
+                 "BY REGION\n"
+                 "ON TABLE HOLD AS SALESDB FORMAT ZOLVA\n"
+                 "END\n")
+# The browser shows a database segment's instances in key order.
+THIRD_INSTANCE = 'SELECT "#instance", UNITS FROM S ORDER BY "#parent", REGION, "#instance" LIMIT 1 OFFSET 2'
+
+
+def sqlite(path, sql):
+    run = subprocess.run(["sqlite3", path, sql], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise Failed("sqlite3 refused %r: %s" % (sql, run.stderr.strip()))
+    return run.stdout.strip()
+
+
+def units_total(folder, master):
+    out = subprocess.run([os.path.join(BUILD, "bin", "zavize"), "-"], cwd=folder, input="TABLE FILE %s\nSUM UNITS\nEND\n"
+                         % master, env=dict(os.environ, ZOLPATH=folder), capture_output=True, text=True).stdout
+    figures = [word for line in out.splitlines() if "RECORDS=" not in line and "PAGE" not in line
+               for word in line.split() if word.replace(",", "").isdigit()]
+    if not figures:
+        raise Failed("TABLE FILE %s printed no sum: %r" % (master, out[-400:]))
+    return number(figures[-1])
+
+
+def edit_database_units(s):
+    with open(os.path.join(s.apps, "MAKEDB.ZEX"), "w") as f:
+        f.write(HOLD_DATABASE)
+    subprocess.run([os.path.join(BUILD, "bin", "zavize"), "MAKEDB.ZEX"], cwd=s.apps,
+                   env=dict(os.environ, ZOLPATH=s.apps, TEMP=s.out), capture_output=True, check=True)
+    database = os.path.join(s.apps, "SALESDB.ZOL")
+    if not os.path.exists(database):
+        raise Failed("zavize made no SALESDB.ZOL")
+    instance, old_units = (int(v) for v in sqlite(database, THIRD_INSTANCE).split("|"))
+    dump_before = sqlite(database, ".dump").splitlines()
+    open_browser(s, "SALESDB")
+    s.keys("Down", "Down")
+    s.keys(*(["Right"] * UNITS_COLUMN))
+    s.type(str(NEW_UNITS))
+    s.keys("Return")
+    s.settle()
+    before = set(s.windows("."))
+    s.keys("Down")
+    question = wait(lambda: set(s.windows(".")) - before, 10, "the question whether the change is saved")
+    s.x("windowactivate", "--sync", next(iter(question)))
+    s.keys("alt+y")
+    wait(lambda: not (set(s.windows(".")) - before), 10, "the question to close")
+    s.settle()
+    s.shot("browser_database")
+    s.menu("f", "x")
+    time.sleep(1)
+    s.settle()
+    if sqlite(database, "PRAGMA integrity_check") != "ok":
+        raise Failed("SALESDB.ZOL fails its integrity check")
+    now = sqlite(database, 'SELECT UNITS FROM S WHERE "#instance" = %d' % instance)
+    if now != str(NEW_UNITS):
+        raise Failed("the third instance's UNITS hold %r, not %d" % (now, NEW_UNITS))
+    changed = set(sqlite(database, ".dump").splitlines()) ^ set(dump_before)
+    if len(changed) != 2:
+        raise Failed("more than the one row changed: %r" % sorted(changed)[:4])
+    wanted = units_total(os.path.join(ROOT, "examples"), "SALES") + NEW_UNITS - old_units
+    if units_total(s.apps, "SALESDB") != wanted:
+        raise Failed("TABLE FILE SALESDB does not total %d" % wanted)
+
+
 STEPS = [
     ("BROWSE: SALES with <none>, keys change the third record's UNITS, Yes to save, Exit; only those "
      "bytes differ and REGIONS.ZEX totals the new count", edit_third_units, True),
+    ("BROWSE: the ZOLVA database SALESDB, keys change the third instance's UNITS, Yes to save; sqlite3 finds "
+     "that one row changed and the file whole, and a report totals the new count", edit_database_units, True),
 ]
 
 
