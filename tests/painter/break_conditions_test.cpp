@@ -1,6 +1,6 @@
 // WHEN conditions on a sort field's breaks through the painter: read from the request, kept on
 // the break items, written back, read again the same, and the written request run by the engine
-// as the original.
+// to the report of the request it was read from.
 #include "painter/break_items.h"
 #include "painter/column_items.h"
 #include "painter/report_wnd.h"
