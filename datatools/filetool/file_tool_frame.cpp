@@ -11,6 +11,7 @@
 #include "platform/schema/master_field.h"
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/message_box.h"
 #include "shell/command_dialogs.h"
 #include "shell/command_dialogs_forms.h"
@@ -24,7 +25,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -885,12 +885,18 @@ bool CFileToolFrame::onCommand(int id)
 
 void CFileToolFrame::chooseFont()
 {
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, font_, this, QStringLiteral("Fonts"));
-    if (!ok)
+    // The page and the grid stay readable and fit: 4 to 14 points, no underline or colour.
+    ui::FontChoice choice;
+    choice.face = font_.family();
+    choice.points = font_.pointSize() > 0 ? font_.pointSize() : 8;
+    choice.bold = font_.bold();
+    choice.italic = font_.italic();
+    if (!ui::CFontDialog::ChooseFont(choice, this, {}, ui::FontLimits{4, 14, false}))
         return;
-    // The page and the grid stay readable and fit: 4 to 14 points.
-    chosen.setPointSize(std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : 8, 4, 14));
+    QFont chosen(choice.face);
+    chosen.setPointSize(choice.points);
+    chosen.setBold(choice.bold);
+    chosen.setItalic(choice.italic);
     font_ = chosen;
     page_->SetPageFont(font_);
     grid_->SetGridFont(font_);

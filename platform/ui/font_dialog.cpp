@@ -38,7 +38,7 @@ void SelectText(QListWidget* list, const QString& text)
 
 }  // namespace
 
-CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler apply)
+CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler apply, FontLimits limits)
     : QDialog(parent),
       faces_(new QListWidget(this)),
       style_(new QComboBox(this)),
@@ -57,9 +57,11 @@ CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler 
     style_->addItems(
         {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"), QStringLiteral("Bold Italic")});
     style_->setCurrentIndex((start.bold ? 2 : 0) + (start.italic ? 1 : 0));
-    for (int points = kMinPoints; points <= kMaxPoints; ++points)
+    const int smallest = std::clamp(limits.minPoints, kMinPoints, kMaxPoints);
+    const int largest = std::clamp(limits.maxPoints, smallest, kMaxPoints);
+    for (int points = smallest; points <= largest; ++points)
         sizes_->addItem(QString::number(points));
-    SelectText(sizes_, QString::number(std::clamp(start.points, kMinPoints, kMaxPoints)));
+    SelectText(sizes_, QString::number(std::clamp(start.points, smallest, largest)));
     underline_->setChecked(start.underline);
     int colourIndex = -1;
     for (const NamedColour& c : kColours) {
@@ -86,15 +88,28 @@ CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler 
     });
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Font:"), this), 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Font st&yle:"), this), 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&Size:"), this), 0, 2);
+    // Each label's letter takes the keyboard to its list.
+    const auto labelFor = [this](const char* text, QWidget* buddy) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    layout->addWidget(labelFor("&Font:", faces_), 0, 0);
+    layout->addWidget(labelFor("Font st&yle:", style_), 0, 1);
+    layout->addWidget(labelFor("&Size:", sizes_), 0, 2);
     layout->addWidget(faces_, 1, 0);
     layout->addWidget(style_, 1, 1, Qt::AlignTop);
     layout->addWidget(sizes_, 1, 2);
     layout->addWidget(underline_, 2, 0);
-    layout->addWidget(new QLabel(QStringLiteral("&Color:"), this), 3, 0);
+    QLabel* colorLabel = labelFor("&Color:", color_);
+    layout->addWidget(colorLabel, 3, 0);
     layout->addWidget(color_, 3, 1);
+    if (!limits.effects) {
+        // Without effects the choice keeps the start's underline and colour.
+        underline_->hide();
+        colorLabel->hide();
+        color_->hide();
+    }
     layout->addWidget(sample_, 4, 0, 1, 3);
     layout->addWidget(buttons, 5, 0, 1, 3);
 
@@ -133,9 +148,9 @@ void CFontDialog::UpdateSample()
     sample_->setPalette(palette);
 }
 
-bool CFontDialog::ChooseFont(FontChoice& choice, QWidget* parent, ApplyHandler apply)
+bool CFontDialog::ChooseFont(FontChoice& choice, QWidget* parent, ApplyHandler apply, FontLimits limits)
 {
-    CFontDialog dialog(choice, parent, std::move(apply));
+    CFontDialog dialog(choice, parent, std::move(apply), limits);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     choice = dialog.choice();

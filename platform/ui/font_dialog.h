@@ -24,6 +24,13 @@ struct FontChoice {
     QColor color = Qt::black;
 };
 
+// What a caller lets the user choose: the sizes offered, and whether underline and colour are.
+struct FontLimits {
+    int minPoints = 4;
+    int maxPoints = 127;
+    bool effects = true;
+};
+
 class CFontDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,11 +40,12 @@ public:
 
     // Apply hands the current choice over without closing.
     using ApplyHandler = std::function<void(const FontChoice&)>;
-    CFontDialog(const FontChoice& start, QWidget* parent = nullptr, ApplyHandler apply = {});
+    CFontDialog(const FontChoice& start, QWidget* parent = nullptr, ApplyHandler apply = {}, FontLimits limits = {});
 
     FontChoice choice() const;
     // Modal: true and the choice on OK; nothing changes on Cancel.
-    static bool ChooseFont(FontChoice& choice, QWidget* parent = nullptr, ApplyHandler apply = {});
+    static bool ChooseFont(FontChoice& choice, QWidget* parent = nullptr, ApplyHandler apply = {},
+                           FontLimits limits = {});
 
     QListWidget* faceList() const { return faces_; }
     QComboBox* styleBox() const { return style_; }

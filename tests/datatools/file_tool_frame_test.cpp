@@ -20,12 +20,14 @@
 #include "platform/schema/master_field.h"
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
 #include "shell/command_dialogs_forms.h"
 #include "shell/tool_launchers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -214,6 +216,46 @@ TEST(FileToolFrame, ANewTitleSavesOnlyThatDeclaration)
     closeTool(tool);
     EXPECT_EQ(place.owner.asked, 0);
     EXPECT_TRUE(place.frame.isNull());
+}
+
+// Fonts offers 4 to 14 points and no underline or colour; OK gives the grid the font, Cancel
+// changes nothing.
+TEST(FileToolFrame, FontsOffersFourToFourteenPointsAndTheGridTakesTheChoice)
+{
+    Place place("SALES.MAS");
+    CFileToolFrame& tool = place.open();
+    ASSERT_TRUE(tool.Open());
+    const QFont before = tool.grid()->font();
+    struct Case {
+        bool accept;
+        const char* points;
+    } const cases[] = {{false, "13"}, {true, "12"}};
+    for (const Case& c : cases) {
+        QStringList offered;
+        bool effects = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<zolva::ui::CFontDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            for (int i = 0; i < dialog->sizeList()->count(); ++i)
+                offered << dialog->sizeList()->item(i)->text();
+            effects = !dialog->underlineBox()->isHidden() || !dialog->colorBox()->isHidden();
+            dialog->sizeList()->setCurrentRow(static_cast<int>(offered.indexOf(QString::fromLatin1(c.points))));
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        ASSERT_TRUE(tool.onCommand(filetoolcmd::Fonts));
+        EXPECT_EQ(offered.front(), QStringLiteral("4")) << c.points;
+        EXPECT_EQ(offered.back(), QStringLiteral("14")) << c.points;
+        EXPECT_FALSE(effects) << "no underline or colour to choose";
+        if (c.accept)
+            EXPECT_EQ(tool.grid()->font().pointSize(), 12);
+        else
+            EXPECT_EQ(tool.grid()->font(), before) << "Cancel keeps the font";
+    }
+    closeTool(tool);
 }
 
 TEST(FileToolFrame, ADuplicateNameRefusesTheSaveAndTheToolStaysModified)
