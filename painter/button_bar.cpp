@@ -16,19 +16,23 @@ struct ButtonSpec {
     int controlId;
     int command;
     const char* face;
+    const char* tip;
 };
 
 // The faces are the words of the verbs and short names of the inserts.
 constexpr ButtonSpec kButtons[] = {
-    {CPainterButtonBar::kPrintButton, barcmd::kVerb, "PRINT"},
-    {CPainterButtonBar::kSumButton, barcmd::kVerb, "SUM"},
-    {CPainterButtonBar::kByButton, barcmd::kVerb, "BY"},
-    {CPainterButtonBar::kAcrossButton, barcmd::kVerb, "ACROSS"},
-    {CPainterButtonBar::kForButton, barcmd::kVerb, "FOR"},
-    {CPainterButtonBar::kSubheadButton, barcmd::kInsertSubheading, "SubHd"},
-    {CPainterButtonBar::kSubtotalButton, barcmd::kInsertSubtotal, "SubTot"},
-    {CPainterButtonBar::kSubfootButton, barcmd::kInsertSubfooting, "SubFt"},
-    {CPainterButtonBar::kFontsButton, barcmd::kFonts, "Fonts"},
+    {CPainterButtonBar::kPrintButton, barcmd::kVerb, "PRINT", "Makes the selected column a PRINT column"},
+    {CPainterButtonBar::kSumButton, barcmd::kVerb, "SUM", "Makes the selected column a SUM column"},
+    {CPainterButtonBar::kByButton, barcmd::kVerb, "BY", "Makes the selected column a sort (BY) column"},
+    {CPainterButtonBar::kAcrossButton, barcmd::kVerb, "ACROSS", "Makes the selected column an ACROSS column"},
+    {CPainterButtonBar::kForButton, barcmd::kVerb, "FOR", "Makes the selected column a FOR column"},
+    {CPainterButtonBar::kSubheadButton, barcmd::kInsertSubheading, "SubHd",
+     "Inserts a sub-heading on the selected sort column"},
+    {CPainterButtonBar::kSubtotalButton, barcmd::kInsertSubtotal, "SubTot",
+     "Inserts a subtotal on the selected sort column"},
+    {CPainterButtonBar::kSubfootButton, barcmd::kInsertSubfooting, "SubFt",
+     "Inserts a sub-footing on the selected sort column"},
+    {CPainterButtonBar::kFontsButton, barcmd::kFonts, "Fonts", "Chooses the fonts of the selected item"},
 };
 
 bool IsVerbButton(int controlId)
@@ -103,6 +107,7 @@ CPainterButtonBar::CPainterButtonBar(QWidget* parent, bool forRowPainter)
     row->setSpacing(2);
     for (const ButtonSpec& spec : kButtons) {
         auto* button = new CPainterButton(this, spec.controlId, spec.command, QString::fromLatin1(spec.face));
+        button->setToolTip(QString::fromLatin1(spec.tip));
         row->addWidget(button);
         buttons_.push_back(button);
         if (spec.controlId == kForButton && !forRowPainter_)

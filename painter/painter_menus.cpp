@@ -136,7 +136,8 @@ QAction* FindAction(QMenu& menu, int id)
 void CheckMenuItem(QMenu& menu, int id, bool checked)
 {
     if (QAction* action = FindAction(menu, id)) {
-        action->setCheckable(true);
+        // An unchecked entry shows no mark, not an empty box.
+        action->setCheckable(checked);
         action->setChecked(checked);
     }
 }

@@ -30,6 +30,9 @@ TEST(PainterButtonBar, TheForButtonShowsOnlyWithTheForRowPainter)
         EXPECT_EQ(bar.button(Bar::kForButton)->isVisible(), c.forShown) << c.forRows;
         EXPECT_EQ(bar.GetVerbIndex(), c.noneDown) << "no verb down looks at every verb button: " << c.forRows;
         EXPECT_EQ(bar.buttons().size(), 9U);
+        for (const auto* button : bar.buttons())
+            EXPECT_FALSE(button->toolTip().isEmpty())
+                << "every button says what it does: " << button->text().toStdString();
     }
 }
 

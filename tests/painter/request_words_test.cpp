@@ -399,6 +399,9 @@ TEST(RequestWords, PopupMenusAndOperatorWords)
     EXPECT_EQ(texts.join(u'|').toStdString(),
               "&Fonts|&Grid|&Background Color||&Invisible||&Title...|&Use Default Title||Fo&rmat...|"
               "Use Default For&mat||&Show Subtotal||&Prefix Operators");
+    // Only checked entries carry a mark: an unchecked one is a plain entry, not an empty box.
+    for (QAction* action : menu.actions())
+        EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();
     QMenu* prefixes = menu.actions().back()->menu();
     ASSERT_NE(prefixes, nullptr);
     for (QAction* action : prefixes->actions()) {
