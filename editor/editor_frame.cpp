@@ -594,14 +594,7 @@ int CEditorFrame::RestorePlacement(QRect& rect)
 std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
 {
     auto bar = std::make_unique<QMenuBar>();
-    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
-        for (const auto& [id, text] : items) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(ui::commandAction(id, QString::fromUtf8(text), menu));
-        }
-    };
+    const auto add = &ui::addCommandItems;
     // The file commands the window has, its Close (the window) and the
     // workbench's Exit (the whole program).
     add(bar->addMenu(QStringLiteral("&File")), {{ved::New, "&New...\tCtrl+N"},

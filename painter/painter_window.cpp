@@ -478,18 +478,7 @@ void CQueryWnd::OnActivated(bool active)
 std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
 {
     auto bar = std::make_unique<QMenuBar>();
-    struct Item {
-        int id;
-        const char* text;
-    };
-    auto add = [](QMenu* menu, std::initializer_list<Item> items) {
-        for (const Item& item : items) {
-            if (item.id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(ui::commandAction(item.id, QString::fromUtf8(item.text), menu));
-        }
-    };
+    const auto add = &ui::addCommandItems;
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     add(file, {{pcmd::kApplyStyleSheet, "&Apply Style Sheet..."},
                {457, "&Page Setup..."},

@@ -191,14 +191,7 @@ std::unique_ptr<QMenuBar> CBrowseTool::BuildMenu()
 {
     namespace bc = browsecmd;
     auto bar = std::make_unique<QMenuBar>();
-    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
-        for (const auto& [id, text] : items) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(ui::commandAction(id, QString::fromUtf8(text), menu));
-        }
-    };
+    const auto add = &ui::addCommandItems;
     add(bar->addMenu(QStringLiteral("&File")), {{bc::New, "&New"},
                                                 {bc::Open, "&Open..."},
                                                 {bc::Save, "&Save"},

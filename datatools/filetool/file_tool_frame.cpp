@@ -748,14 +748,7 @@ std::unique_ptr<QMenuBar> CFileToolFrame::BuildMenu()
 {
     auto bar = std::make_unique<QMenuBar>();
     bar->setObjectName(QStringLiteral("FILEPAINTERMAINMENU"));
-    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
-        for (const auto& [id, label] : items) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(ui::commandAction(id, QString::fromUtf8(label), menu));
-        }
-    };
+    const auto add = &ui::addCommandItems;
     add(bar->addMenu(QStringLiteral("&File")),
         {{filetoolcmd::Save, "&Save"}, {0, nullptr}, {filetoolcmd::Exit, "E&xit"}});
     add(bar->addMenu(QStringLiteral("&Edit")), {{filetoolcmd::Undo, "&Undo"},

@@ -368,14 +368,7 @@ void CPackager::OnDoubleClick()
 std::unique_ptr<QMenuBar> CPackager::BuildMenu()
 {
     auto bar = std::make_unique<QMenuBar>();
-    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
-        for (const auto& [id, text] : items) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(ui::commandAction(id, QString::fromUtf8(text), menu));
-        }
-    };
+    const auto add = &ui::addCommandItems;
     add(bar->addMenu(QStringLiteral("&File")), {{pkcmd::MakeExe, "&Make EXE..."},
                                                 {pkcmd::Package, "P&ackage..."},
                                                 {pkcmd::CopyFiles, "&Copy Files..."},

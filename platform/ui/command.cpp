@@ -39,6 +39,16 @@ QAction* commandAction(int id, const QString& text, QObject* parent)
     return action;
 }
 
+void addCommandItems(QMenu* menu, std::initializer_list<std::pair<int, const char*>> items)
+{
+    for (const auto& [id, text] : items) {
+        if (id == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(commandAction(id, QString::fromUtf8(text), menu));
+    }
+}
+
 void setCommandId(QAction* action, int id)
 {
     if (action != nullptr)

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <utility>
 
 class QAction;
 class QMainWindow;
@@ -42,6 +44,8 @@ public:
 
 // A new action that carries the command id, owned by parent.
 QAction* commandAction(int id, const QString& text, QObject* parent);
+// Appends an action to the menu for each (command id, UTF-8 text); an id of 0 is a separator.
+void addCommandItems(QMenu* menu, std::initializer_list<std::pair<int, const char*>> items);
 // Stores the command id in an existing action (a menu built elsewhere).
 void setCommandId(QAction* action, int id);
 // The command id an action carries; 0 for none (no command of the system uses 0).
