@@ -459,6 +459,12 @@ QString CBrowseRecordAccess::StatusText() const
     return QStringLiteral("FCB Status Code: %1").arg(Status());
 }
 
+QString CBrowseRecordAccess::StatusReport() const
+{
+    const QString engine = EngineMessage();
+    return engine.isEmpty() ? StatusText() : StatusText() + QStringLiteral("\n") + engine;
+}
+
 QString CBrowseRecordAccess::EngineMessage() const
 {
     const RecordEntries& library = entries();

@@ -86,6 +86,8 @@ public:
     QString StatusText() const;
     // The engine's words on the last failure; empty after a call that did not fail.
     QString EngineMessage() const;
+    // The status text, and the engine's message below it when there is one.
+    QString StatusReport() const;
     // The path of the open file's master; empty when none is open.
     QString MasterPath() const;
     // Why the engine library cannot be used; empty while it can.

@@ -145,9 +145,7 @@ void CSingleRecordView::Reload()
 
 void CSingleRecordView::statusBox()
 {
-    const QString engine = access_.EngineMessage();
-    browseBox(engine.isEmpty() ? access_.StatusText() : access_.StatusText() + QStringLiteral("\n") + engine,
-              ui::MB_ICONERROR);
+    browseBox(access_.StatusReport(), ui::MB_ICONERROR);
 }
 
 void CSingleRecordView::positionChain()

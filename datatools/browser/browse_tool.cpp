@@ -440,9 +440,7 @@ bool CBrowseTool::OpenData()
 {
     const int status = access_.Open(layout_.master, layout_.readOnly != 0);
     if (status != 0) {
-        const QString engine = access_.EngineMessage();
-        browseBox(access_.StatusText() + (engine.isEmpty() ? QString() : QStringLiteral("\n") + engine),
-                  ui::MB_ICONERROR);
+        browseBox(access_.StatusReport(), ui::MB_ICONERROR);
         return false;
     }
     if (!SetFilterLines(layout_.filters))

@@ -367,9 +367,7 @@ void CMultiRecordView::Reload()
 
 void CMultiRecordView::statusBox()
 {
-    const QString engine = access_.EngineMessage();
-    browseBox(engine.isEmpty() ? access_.StatusText() : access_.StatusText() + QStringLiteral("\n") + engine,
-              ui::MB_ICONERROR);
+    browseBox(access_.StatusReport(), ui::MB_ICONERROR);
 }
 
 void CMultiRecordView::positionChain()
