@@ -52,7 +52,13 @@ TEST_F(ComputedColumnsTest, AComputedColumnReadsTheFieldsNoColumnShows)
         std::vector<std::string> values;   // the computed value of each line
     };
     const std::vector<Case> cases = {
-        {"text by concatenation", "MISS", "PRINT ITEM", "NOTE", "N/A10 = ITEM || NOTE;", {}, {"A001RED", "A002", "B003BLUE", "B004GREEN"}},
+        {"text by concatenation",
+         "MISS",
+         "PRINT ITEM",
+         "NOTE",
+         "N/A10 = ITEM || NOTE;",
+         {},
+         {"A001RED", "A002", "B003BLUE", "B004GREEN"}},
         {"text by EDIT", "MISS", "PRINT ITEM", "QTY", "E/A5 = EDIT(QTY);", {}, {"3", "0", "-2", "0"}},
         {"integer", "MISS", "PRINT ITEM", "QTY", "Q/I6 = QTY * 2;", {}, {"6", "0", "-4", "0"}},
         {"packed", "MISS", "PRINT ITEM", "COST", "C/P10.2 = COST + 1;", {}, {"13.50", "1.00", "1.25", "8.00"}},
@@ -93,9 +99,21 @@ TEST_F(ComputedColumnsTest, AComputedColumnReadsTheFieldsNoColumnShows)
          "C/A14 = '*' || CITY;",
          {"BY STORE_CODE", "IF STORE_CODE EQ E101 OR E102"},
          {"*HARWICK", "*DUNMORE BAY"}},
-        {"SUM: a date", "SALES", "SUM UNITS", "SALE_DATE", "D/I8 = SALE_DATE;", {"BY PRODUCT", "IF PRODUCT EQ A10"}, {"19950531"}},
+        {"SUM: a date",
+         "SALES",
+         "SUM UNITS",
+         "SALE_DATE",
+         "D/I8 = SALE_DATE;",
+         {"BY PRODUCT", "IF PRODUCT EQ A10"},
+         {"19950531"}},
         // A sort key named after the columns gives its own value, not a sum of it.
-        {"SUM: a sort key", "SALES", "SUM RETURNS", "", "X/I8 = UNITS * 10;", {"BY UNITS", "IF UNITS LT 4"}, {"10", "20", "30"}},
+        {"SUM: a sort key",
+         "SALES",
+         "SUM RETURNS",
+         "",
+         "X/I8 = UNITS * 10;",
+         {"BY UNITS", "IF UNITS LT 4"},
+         {"10", "20", "30"}},
         {"SUM: a sort key before the verb",
          "SALES",
          "BY UNITS SUM RETURNS",
@@ -110,8 +128,8 @@ TEST_F(ComputedColumnsTest, AComputedColumnReadsTheFieldsNoColumnShows)
             runs.push_back(c.shown);
         for (const std::string& shown : runs) {
             SCOPED_TRACE(std::string(c.name) + (shown.empty() ? ", not shown" : ", shown"));
-            std::vector<std::string> lines = {"TABLE FILE " + c.file,
-                                              c.verb + (shown.empty() ? "" : " " + shown) + " AND COMPUTE " + c.compute};
+            std::vector<std::string> lines = {
+                "TABLE FILE " + c.file, c.verb + (shown.empty() ? "" : " " + shown) + " AND COMPUTE " + c.compute};
             lines.insert(lines.end(), c.phrases.begin(), c.phrases.end());
             lines.emplace_back("END");
             const Outcome outcome = run_.run(lines);
