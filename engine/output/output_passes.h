@@ -67,4 +67,9 @@ void emptyRowLocators();
 // cell count for the columns repeated under the ACROSS values, 1 for every other column.
 int32_t descriptorCells(const SRTBLK& srt, int32_t m);
 
+// Whether aggregation entry m is an ACROSS computation (a COMPUTE of the ACROSS phrase): a
+// column of the row, laid out once after the ACROSS cells with the row totals and worked out
+// from the row's values over all its cells.
+bool acrossComputation(const SRTBLK& srt, int32_t m);
+
 }  // namespace zolva::engine::output
