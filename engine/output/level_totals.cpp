@@ -480,12 +480,16 @@ void levelTotals(bool summarize, std::span<char> line)
             if (!blankLineWaits())
                 style::sscblk(1);
             countLine();
+            const int32_t page = pag.pageNumber();
             if (style::ssStyled()) {
                 if (styledBodyFull())
                     PAGBRK();
             } else if (engineBlock<PAGCNT>().linesOnPage() > engineBlock<PAGCNT>().pageCapacity()) {
                 PAGBRK();
             }
+            // The line moved to a new page: TABPAGENO gives that page.
+            if (summarize && pag.pageNumber() != page)
+                TOTRCP(set);
         }
         written = true;
         std::string label(static_cast<size_t>(std::max(workLine(), 130)), ' ');
@@ -916,6 +920,15 @@ void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void(
                     break;
                 }
             }
+        }
+    }
+    // TABPAGENO reads the page the total line is printed on.
+    if (const int32_t page = engineBlock<PAGCNT>().pageNumberField(); page > 0) {
+        const FLDTAB::Field f = fld.field(page);
+        auto slot = recbuf.bytes(f.valueOffset(), 4);
+        if (f.dataType() == 1 && f.internalLength() >= 4 && slot.size() == 4) {
+            saved.push_back({f.valueOffset(), std::vector<std::byte>(slot.begin(), slot.end())});
+            storeLittle<int32_t>(slot.data(), engineBlock<PAGCNT>().pageNumber());
         }
     }
     run();

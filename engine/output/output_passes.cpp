@@ -104,6 +104,10 @@ struct PassState {
     // aggregation entry m in the first ACROSS cell, at [k] and [m]; looked up once per pass.
     std::vector<int32_t> keyIndexes;
     std::vector<int32_t> firstCellIndexes;
+    // The ACROSS cells (1 without ACROSS) whose computed columns the current row worked out,
+    // and the page number they were worked out with.
+    std::vector<int32_t> rowCells;
+    int32_t computedPage = 0;
 };
 PassState pass;
 
@@ -502,6 +506,22 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
 
 namespace {
 
+// TABPAGENO's value slot takes the current page number, for the computed columns that read it.
+void bindPageNumber()
+{
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    const int32_t field = pag.pageNumberField();
+    if (field <= 0)
+        return;
+    const FLDTAB::Field f = engineBlock<FLDTAB>().field(field);
+    if (f.dataType() != 1 || f.internalLength() < 4)
+        return;
+    const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), 4);
+    if (slot.size() == 4)
+        storeLittle<int32_t>(slot.data(), pag.pageNumber());
+    pass.computedPage = pag.pageNumber();
+}
+
 // Works out the computed columns of ACROSS cell a (1 without ACROSS) of the row in ROWVAL: the
 // row's key values (the ACROSS keys from the cell's record image) and the cell's finished value
 // columns go into their fields' value slots, where the compiled code reads them; each computed
@@ -542,6 +562,7 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
         if (k != pass.countingLevel)
             bind(srt.descriptorField(k), value, key.dataType(), length);
     }
+    bindPageNumber();
     // A column that is not printed gives way to a BY key of its field: under SUM it holds the
     // group's sum, where the key holds the group's value.
     const HOLDBLK hold = engineBlock<HOLDBLK>();
@@ -725,6 +746,7 @@ void computeAcrossColumns(const SRTBLK& srt, int32_t cells, const std::byte* cel
         if (k != pass.countingLevel)
             bind(srt.descriptorField(k), arenaBytes(locatorPlace(loc), std::max(length, 1)), key.dataType(), length);
     }
+    bindPageNumber();
     std::vector<std::byte> value;
     for (const bool plain : {false, true}) {
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
@@ -1010,6 +1032,7 @@ void unsortedRow()
         row.setLocator(descriptorIndex(srt, m, 1), loc);
     }
     computeColumns(srt, 1, record);
+    pass.rowCells.assign(1, 1);
     for (int32_t m = 1; m <= descriptors; ++m)
         placeShare(srt, m, 1);
     if (!ended) {
@@ -1463,6 +1486,7 @@ void SORTOT()
                 }
     }
     int32_t footing = 0;
+    pass.rowCells.clear();
     for (;;) {
         const int32_t a = cells > 0 ? acrossCell(srt, image) : 1;
         std::byte* record = current;
@@ -1479,6 +1503,7 @@ void SORTOT()
                                                           : finishEntry(m, record, reserve));
         }
         computeColumns(srt, a, record);
+        pass.rowCells.push_back(a);
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
             placeShare(srt, m, a);
         const int32_t next = nextMatrixEntry(image);
@@ -1659,6 +1684,25 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
             row.setLocator(index, withMark(loc, kLocatorNotPresent, false));
         }
     }
+}
+
+void refreshPageColumns()
+{
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    if (pass.computedCellBytes == 0 || pass.rowCells.empty() || pag.pageNumber() == pass.computedPage)
+        return;
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const int32_t cells = srt.acrossLevels() > 0 ? std::max<int32_t>(srt.acrossColumns(), 1) : 0;
+    const int32_t recordBytes = 4 * srt.recordLength();
+    std::byte* image = pass.imageOffset != 0 ? rtPoolPlace(pass.imageOffset, pass.imageSize) : nullptr;
+    // The sorted pass keeps the row's cell images after its record image, its copy and the reserve.
+    std::byte* cellBase = image != nullptr && cells > 0 ? image + int64_t{3} * recordBytes : nullptr;
+    for (const int32_t a : pass.rowCells)
+        computeColumns(srt, a, cellBase != nullptr ? cellBase + int64_t{recordBytes} * (a - 1) : nullptr);
+    if (cells > 0)
+        computeAcrossColumns(srt, cells, cellBase, recordBytes);
+    if (pass.rowTotals)
+        ROWTOT(srt.sortLevels() - srt.acrossLevels() + 1, 0);
 }
 
 void resetPassState()

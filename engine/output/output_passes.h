@@ -40,6 +40,10 @@ void RPCTRW();
 // mark (the recomputation of a total set), 0 passes such values over.
 void ROWTOT(int32_t firstLocator, int32_t flag);
 
+// Works the current row's computed columns out again when the page number has changed since
+// they were (the row starts a new page), so that TABPAGENO gives the page the line lands on.
+void refreshPageColumns();
+
 // Forgets the passes' and the dispatch's state so that the next call starts a new pass. The
 // print and HOLD passes call it when a request stops before its pass has ended (an error, an
 // interrupt), so that the next request does not continue in the old one's matrix.

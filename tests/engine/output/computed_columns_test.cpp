@@ -48,10 +48,10 @@ const std::vector<Sale>& sales()
 
 class ComputedColumns : public RequestFixture {
 protected:
-    void run(std::vector<std::string> lines)
+    void run(std::vector<std::string> lines, int32_t pageLength = 999)
     {
         prepare(std::move(lines));
-        engineBlock<SETPAR>().setPageLength(999);
+        engineBlock<SETPAR>().setPageLength(pageLength);
         TABCTL();
     }
 
@@ -339,6 +339,70 @@ TEST_F(ComputedColumns, AcrossComputationsReadPrefixedValuesOverTheRow)
             const int64_t v = c.combine(records);
             EXPECT_EQ(found.back(), c.price ? centsText(v) : std::to_string(v)) << terminalText();
         }
+    }
+}
+
+// TABPAGENO gives the page each line lands on, also the first line of a new page (worked out
+// before the page broke), in sorted and unsorted rows, ACROSS cells and total lines, whatever
+// the computed column's type.
+TEST_F(ComputedColumns, PageNumberIsThePageTheLineLandsOn)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> request;
+        size_t everyOther;   // the page numbers are every other word from the second (ACROSS), else the last word
+        const char* suffix;  // how the page number prints: I5 "", D7.1 ".0"
+    };
+    const Case cases[] = {
+        {"sorted, integer",
+         {"TABLE FILE SALES", "PRINT UNITS", "COMPUTE P/I5 = TABPAGENO;", "BY PRODUCT", "END"},
+         0,
+         ""},
+        {"unsorted, packed", {"TABLE FILE LEDGER", "PRINT QUANTITY", "COMPUTE P/P7 = TABPAGENO;", "END"}, 0, ""},
+        {"ACROSS cells, real",
+         {"TABLE FILE SALES", "SUM UNITS", "COMPUTE P/D7.1 = TABPAGENO;", "BY PRODUCT", "ACROSS REGION", "END"},
+         2,
+         ".0"},
+        {"total lines",
+         {"TABLE FILE SALES", "SUM UNITS", "COMPUTE P/I5 = TABPAGENO;", "BY CATEGORY RECOMPUTE", "BY PRODUCT", "END"},
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        again();
+        run(c.request, 12);
+        ASSERT_EQ(error(), 0) << terminalText();
+        int32_t page = 0, lines = 0, pages = 0, firstLines = 0;
+        bool first = false;
+        for (const std::string& line : capturedTerminalLines()) {
+            // After the carriage-control character.
+            const std::vector<std::string> words = wordsAfter(line.substr(std::min<size_t>(line.size(), 1)), 0);
+            if (words.size() == 2 && words[0] == "PAGE") {
+                page = std::stoi(words[1]);
+                ++pages;
+                first = true;
+                continue;
+            }
+            // A value line: its last word a number (titles and rules end otherwise).
+            if (page == 0 || words.size() < 2 || words.back().find_first_not_of("0123456789.") != std::string::npos ||
+                words.back().find_first_of("0123456789") == std::string::npos)
+                continue;
+            const std::string expected = std::to_string(page) + c.suffix;
+            if (c.everyOther != 0) {
+                ASSERT_EQ(words.size(), 9u) << line;
+                for (size_t i = 2; i < words.size(); i += c.everyOther)
+                    EXPECT_EQ(words[i], expected) << line;
+            } else {
+                EXPECT_EQ(words.back(), expected) << line;
+            }
+            ++lines;
+            firstLines += first ? 1 : 0;
+            first = false;
+        }
+        EXPECT_GE(pages, 3) << terminalText();
+        EXPECT_EQ(firstLines, pages) << terminalText();
+        EXPECT_GT(lines, pages) << terminalText();
     }
 }
 
