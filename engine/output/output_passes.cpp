@@ -30,6 +30,7 @@
 #include "engine/table/output_phases.h"
 #include "engine/library_frame.h"
 #include "engine/table/phases.h"
+#include "platform/engine/screening.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_terminal.h"
@@ -161,6 +162,19 @@ void releaseImage()
 ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
 {
     return withTag(makeLocator(rtLoc(place)), type, length);
+}
+
+// Whether sort key k's value at place is the missing value of a field that may be missing (the
+// record had none): the key then has no value in the row and prints as a missing value does.
+bool missingKey(const SRTBLK& srt, int32_t k, const std::byte* place)
+{
+    const SRTKEY key = srt.key(k);
+    const int32_t field = srt.descriptorField(k);
+    const int32_t length = key.internalLength();
+    const FLDTAB fld = engineBlock<FLDTAB>();
+    if (place == nullptr || length <= 0 || field <= 0 || field > fld.fieldCount() || !fld.field(field).mayBeMissing())
+        return false;
+    return isMissingValue(key.dataType(), {place, static_cast<size_t>(length)});
 }
 
 }  // namespace
@@ -1204,7 +1218,8 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
         }
         ValueLocator loc = locatorOf(slot, key.dataType(), length);
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
-        loc = withMark(loc, kLocatorNotPresent, !testBit(mask, k));
+        loc = withMark(loc, kLocatorNotPresent,
+                       !testBit(mask, k) || (k != pass.countingLevel && missingKey(srt, k, slot)));
         storeLittle<int32_t>(locators.data() + 4 * (k - 1), loc);
     }
     const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
@@ -1465,9 +1480,11 @@ void SORTOT()
     // Key columns from the entry's first level through the last BY key.
     for (int32_t k = std::max(level, 1); k <= byKeys; ++k) {
         const SRTKEY key = srt.key(k);
-        ValueLocator loc = locatorOf(current + unitByte(key.recordPosition()), key.dataType(), key.internalLength());
+        const std::byte* place = current + unitByte(key.recordPosition());
+        ValueLocator loc = locatorOf(place, key.dataType(), key.internalLength());
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
-        loc = withMark(loc, kLocatorNotPresent, !testBit({presenceWord, 4}, k));
+        loc = withMark(loc, kLocatorNotPresent,
+                       !testBit({presenceWord, 4}, k) || (k != pass.countingLevel && missingKey(srt, k, place)));
         row.setLocator(passKeyIndex(srt, k), loc);
     }
     if (cells > 0) {
