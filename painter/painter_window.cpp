@@ -872,9 +872,9 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
     if (canvas_ == nullptr || field == nullptr)
         return;
     CPainterButtonBar* bar = SharedWindows().buttonBar;
-    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS; none latched prints.
+    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR; none latched prints.
     int kind = bar != nullptr ? bar->GetVerbIndex() : 0;
-    if (kind > 3)
+    if (kind > 4 || (kind == 4 && !bar->hasForButton()))
         kind = 0;
     canvas_->CreateColumn(kind, field, 1);
     canvas_->FlushRecalc();

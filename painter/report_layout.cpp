@@ -253,7 +253,7 @@ bool CReportWnd::IsAcrossMember(const CReportItem& item) const
     if (LeadingAcrossCount() == 0)
         return false;
     const auto* column = dynamic_cast<const CColumnItem*>(&item);
-    if (column == nullptr || column->IsAcross() || column->IsBy())
+    if (column == nullptr || column->IsAcross() || column->IsBy() || column->GetItemType() == kind::kFor)
         return false;
     return column->GetGroup() == acrossGroup_;
 }
@@ -609,7 +609,7 @@ void CReportWnd::LayoutReport(int form)
         CItemPart* part = AddPart(item, holder, record.kind, rect, heights[static_cast<size_t>(record.line)], 0);
         reportWidth_ = std::max(reportWidth_, range.second);
         if (hasAcross && column != nullptr) {
-            if (column->IsBy() || column->GetItemType() == kind::kRank)
+            if (column->IsBy() || column->GetItemType() == kind::kFor || column->GetItemType() == kind::kRank)
                 byRight = std::max(byRight, range.second);
             if (column->IsVerbColumn() && IsAcrossMember(*column) && record.kind != caption::kRule)
                 valueArea = valueArea.isNull() ? part->rect.adjusted(0, 0, 4, 0)

@@ -757,10 +757,10 @@ TEST(PainterWindow, ARequestTheCanvasCannotHoldGivesItsMessageAndNoWindow)
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("ON TABLE SUBFOOT"),
           QStringLiteral("\"Grand\""), QStringLiteral("END")},
          "On Table Subhead/Subfoot Not Supported"},
-        {"FOR rows",
+        {"a FOR row the rows cannot hold",
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("FOR REGION"),
-          QStringLiteral("'EAST' OVER"), QStringLiteral("'WEST'"), QStringLiteral("END")},
-         "FOR"},
+          QStringLiteral("EAST LABEL E OVER"), QStringLiteral("RECAP SHARE(1,*) = 100 * E;"), QStringLiteral("END")},
+         "RECAP SHARE(1,*) is not currently supported in FOR rows."},
     };
     for (const auto& c : cases) {
         place.boxes.clear();
