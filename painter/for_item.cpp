@@ -7,8 +7,8 @@
 
 namespace zolva::painter {
 
-CForItem::CForItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
-                   COLORREF backColor, int titleValue, int hGrid, int vGrid)
+CForItem::CForItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                   int titleValue, int hGrid, int vGrid)
     : CByItem(canvas, field, font, textColor, backColor, titleValue, hGrid, vGrid),
       rows_(std::make_unique<request::CForRowArray>())
 {

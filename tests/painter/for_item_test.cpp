@@ -46,7 +46,8 @@ TEST(ForColumn, ARequestWithForRowsOpensOnTheCanvasAndWritesTheSameRequest)
     } const cases[] = {
         {"alpha tags: single, quoted, range and OR list, text, bar and recap rows",
          "TABLE FILE SALES\nSUM UNITS\nFOR REGION\n\"Regions\" OVER\nEAST AS 'East' LABEL E OVER\n"
-         "NORTH TO SOUTH LABEL NS OVER\nWEST OR 'SOUTH' AS 'West or South' OVER\nBAR OVER\nRECAP T = E + NS; AS 'Total'\nEND",
+         "NORTH TO SOUTH LABEL NS OVER\nWEST OR 'SOUTH' AS 'West or South' OVER\nBAR OVER\nRECAP T = E + NS; AS "
+         "'Total'\nEND",
          "TABLE FILE SALES\r\nSUM UNITS FOR REGION\r\n\"Regions\" OVER \r\nEAST AS 'East' LABEL E OVER \r\n"
          "NORTH TO SOUTH LABEL NS OVER \r\nWEST OR SOUTH AS 'West or South' OVER \r\nBAR OVER \r\n"
          "RECAP T=E + NS; AS 'Total'\r\nEND",
@@ -54,7 +55,8 @@ TEST(ForColumn, ARequestWithForRowsOpensOnTheCanvasAndWritesTheSameRequest)
         {"integer tags under NOPRINT, with a BY column before them",
          "TABLE FILE SALES\nSUM UNIT_PRICE\nBY REGION\nFOR UNITS NOPRINT\n12 LABEL A OVER\n19 TO 30 LABEL B OVER\n"
          "RECAP C = A + B; AS 'Both'\nEND",
-         "TABLE FILE SALES\r\nSUM UNIT_PRICE BY REGION FOR UNITS NOPRINT\r\n12 LABEL A OVER \r\n19 TO 30 LABEL B OVER \r\n"
+         "TABLE FILE SALES\r\nSUM UNIT_PRICE BY REGION FOR UNITS NOPRINT\r\n12 LABEL A OVER \r\n19 TO 30 LABEL B OVER "
+         "\r\n"
          "RECAP C=A + B; AS 'Both'\r\nEND",
          false, "A,B,C"},
         {"date tags with WHEN EXISTS, a data row and a page break",
@@ -68,7 +70,8 @@ TEST(ForColumn, ARequestWithForRowsOpensOnTheCanvasAndWritesTheSameRequest)
         {"packed amounts by an alpha account across the quarters, then a selection",
          "TABLE FILE LEDGER\nSUM AMOUNT\nACROSS QUARTER\nFOR ACCOUNT\n4010 AS 'Sales' LABEL S OVER\n"
          "50$0 OR 6010 AS 'Costs' LABEL C OVER\nRECAP NET = S - C; AS 'Net'\nIF BRANCH NE 'MARKET'\nEND",
-         "TABLE FILE LEDGER\r\nSUM AMOUNT FOR ACCOUNT\r\n4010 AS 'Sales' LABEL S OVER \r\n50$0 OR 6010 AS 'Costs' LABEL C OVER \r\n"
+         "TABLE FILE LEDGER\r\nSUM AMOUNT FOR ACCOUNT\r\n4010 AS 'Sales' LABEL S OVER \r\n50$0 OR 6010 AS 'Costs' "
+         "LABEL C OVER \r\n"
          "RECAP NET=S - C; AS 'Net'\r\n ACROSS QUARTER\r\nIF BRANCH NE 'MARKET'\r\nEND",
          true, "S,C,NET"},
     };
