@@ -164,6 +164,12 @@ QString NewStyleSheetName(const QString& painterName, const QString& directory)
     }
 }
 
+QString CQueryWnd::TitleFor(const QString& procedure)
+{
+    const QString name = QFileInfo(procedure).fileName();
+    return name.isEmpty() ? QStringLiteral("Report Painter") : name;
+}
+
 int CQueryWnd::OpenPainterCount()
 {
     return openPainters();
@@ -286,7 +292,7 @@ bool CQueryWnd::Open()
         activation_ = connect(area, &QMdiArea::subWindowActivated, this,
                               [this](QMdiSubWindow* window) { OnActivated(window == this); });
     }
-    const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
+    const QString title = TitleFor(procedureName_);
     if (area != nullptr) {
         // A useful size: most of the MDI area the painter's shared bars leave, as much as fits.
         ShowSharedWindows(true);

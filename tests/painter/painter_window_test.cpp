@@ -326,6 +326,26 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     EXPECT_TRUE(place.boxes.back().text.contains(QStringLiteral("cannot be written")));
 }
 
+TEST(PainterWindow, TheTitleIsTheProceduresFileName)
+{
+    Place place;
+    Host host;
+    struct Case {
+        const char* procedure;
+        const char* title;
+    } const cases[] = {
+        {"/srv/zolva-test-missing/sales/REGIONS.ZEX", "REGIONS.ZEX"},
+        {"REGIONS", "REGIONS"},
+        {"", "Report Painter"},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = kRegions;
+        CQueryWnd painter(&lines, &host, nullptr, QString::fromUtf8(c.procedure), QString(), nullptr);
+        ASSERT_TRUE(painter.Open()) << c.procedure;
+        EXPECT_EQ(painter.windowTitle(), QString::fromUtf8(c.title)) << c.procedure;
+    }
+}
+
 TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
 {
     Place place;
@@ -344,6 +364,7 @@ TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
     ASSERT_TRUE(painter.Open());
     painter.SaveAs();
     EXPECT_EQ(host.renamed, QStringLiteral("NEWREP.zex"));
+    EXPECT_EQ(painter.windowTitle(), QStringLiteral("NEWREP.zex")) << "the file name, not its folders";
     engineif::CZOLAPP reread(host.application, 1);
     QStringList tasks;
     reread.GETTASKLIST(tasks);
