@@ -454,7 +454,10 @@ public:
     CForItem& operator=(const CForItem&) = delete;
     int GetItemType() const override { return kind::kFor; }
     bool IsBy() const override { return false; }
+    // The engine takes no subhead, subtotal or subfoot on a FOR field, and the request reader
+    // takes no ON phrase for one: the break commands are grey and do nothing.
     int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void WriteRequest(QString& out) override;
     void SyncSortGroupEntry() override;
     // Takes the rows over; null leaves the column without rows (it then cannot be written).

@@ -136,6 +136,32 @@ TEST(ForColumn, AColumnChangesToForAndBackAtItsPlace)
     EXPECT_TRUE(place.boxes.empty()) << place.texts().toStdString();
 }
 
+TEST(ForColumn, BreakCommandsAreGreyOnAForColumnAndOuterSubtotalsPassItBy)
+{
+    RequestPlace place;
+    CanvasOf painted(QStringLiteral("TABLE FILE SALES\nSUM UNITS BY REGION BY CITY\nEND"));
+    ASSERT_TRUE(painted.ok()) << place.texts().toStdString();
+    painted.canvas->SelectItem(painted.column("REGION"));
+    painted.canvas->ChangeSelectedVerb(4, request::verb::kFor);
+    CForItem* column = forColumn(painted);
+    ASSERT_NE(column, nullptr);
+    const QString before = painted.written();
+    // Subhead, subfoot, subtotal, recompute, both outer forms, recap, under-line, skip-line, page-break.
+    for (int command = 301; command <= 310; ++command) {
+        EXPECT_EQ(column->GetCommandState(command), 1) << command;
+        painted.canvas->SelectItem(column);
+        painted.canvas->SendCommand(command);
+        EXPECT_EQ(painted.written(), before) << command;
+    }
+    EXPECT_TRUE(column->GetBreakList().items.empty());
+    painted.canvas->SelectItem(painted.column("CITY"));
+    painted.canvas->SendCommand(305);
+    const QString written = painted.written();
+    EXPECT_TRUE(written.contains(QLatin1String("ON CITY SUBTOTAL"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QLatin1String("ON REGION"))) << written.toStdString();
+    EXPECT_TRUE(column->GetSubtotalList().empty());
+}
+
 TEST(ForColumn, ForAsTheInsertionKindMakesAForColumn)
 {
     RequestPlace place;
