@@ -476,6 +476,21 @@ bool RequestWalk::forPhrase(int32_t node)
         entry->notPrinted = 1;
         start += kNoPrint.size();
     }
+    // A phrase word where the first row should stand: the engine refuses a FOR without rows.
+    static const char* const kPhrases[] = {"END",   "RUN",     "ON",      "BY",  "ACROSS", "WHERE",
+                                           "IF",    "HEADING", "FOOTING", "SUM", "PRINT",  "COUNT",
+                                           "WRITE", "LIST",    "ADD",     "FOR", "TABLE"};
+    qsizetype wordStart = start;
+    while (wordStart < text.size() && text[wordStart].isSpace())
+        ++wordStart;
+    qsizetype wordEnd = wordStart;
+    while (wordEnd < text.size() && !text[wordEnd].isSpace())
+        ++wordEnd;
+    const QString firstWord = text.mid(wordStart, wordEnd - wordStart);
+    if (firstWord.isEmpty() || std::any_of(std::begin(kPhrases), std::end(kPhrases), [&](const char* phrase) {
+            return firstWord.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0;
+        }))
+        return refuse(msg::kParseError);
     entry->rows = std::make_unique<CForRowArray>();
     int end = 0;
     if (!OpenForRows(text.mid(start), *entry->rows, end))
