@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 using zolva::workbench::CShellFrame;
 
@@ -203,6 +205,68 @@ TEST(HelpWindows, TheToolsAndTheirDialogsHaveTopics)
     for (const char* topic :
          {"report-painter", "report-assist", "command-tools", "file-tool", "data-browser", "host-link", "packager"})
         EXPECT_TRUE(contents.contains(help->topic(QString::fromLatin1(topic))->title)) << topic;
+}
+
+TEST(HelpWindows, OnceADialogHasGoneF1ShowsTheWindowActiveNow)
+{
+    ShellTestPlace place;
+    qunsetenv("ZOLHELP");
+    ASSERT_TRUE(testApp().InitInstance());
+    CShellFrame* frame = testApp().mainFrame();
+    ASSERT_NE(frame, nullptr);
+    constexpr std::uint32_t manager = appmanager::HelpContext;
+    constexpr std::uint32_t tool = 0x4b000000u;
+    // Each step: a window's context set on the frame itself (as a tool window sets it), one set
+    // through the application, a dialog's help id coming, or the dialog going.
+    enum class Step { FrameContext, AppContext, DialogComes, DialogGoes };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, std::uint32_t>> steps;
+        std::uint32_t shown;  // the context F1 shows at the end
+    };
+    const Case cases[] = {
+        {"a dialog over the manager",
+         {{Step::AppContext, manager}, {Step::DialogComes, 20774}, {Step::DialogGoes, 0}},
+         manager},
+        {"a tool activated while a dialog was up",
+         {{Step::AppContext, manager}, {Step::DialogComes, 8192}, {Step::FrameContext, tool}, {Step::DialogGoes, 0}},
+         tool},
+        {"a window activated through the application meanwhile",
+         {{Step::FrameContext, manager}, {Step::DialogComes, 8192}, {Step::AppContext, tool}, {Step::DialogGoes, 0}},
+         tool},
+        {"two dialogs, one after the other",
+         {{Step::FrameContext, tool},
+          {Step::DialogComes, 8192},
+          {Step::DialogComes, 9216},
+          {Step::DialogGoes, 0},
+          {Step::DialogGoes, 0}},
+         tool},
+        {"a dialog still up",
+         {{Step::FrameContext, tool}, {Step::DialogComes, 9216}},
+         zolva::ui::kDialogHelpBit | 9216},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [step, value] : c.steps) {
+            switch (step) {
+                case Step::FrameContext:
+                    frame->SetHelpContext(value);
+                    break;
+                case Step::AppContext:
+                    testApp().SetHelpContext(value);
+                    break;
+                case Step::DialogComes:
+                    testApp().SetHelpId(value, 0);
+                    break;
+                case Step::DialogGoes:
+                    testApp().EndHelpId();
+                    break;
+            }
+        }
+        EXPECT_EQ(frame->helpContext(), c.shown);
+        testApp().EndHelpId();
+    }
+    testApp().ExitInstance();
 }
 
 TEST(HelpWindows, F1InOptionsShowsItsTopicBesideTheDialog)

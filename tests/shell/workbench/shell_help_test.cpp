@@ -306,7 +306,7 @@ TEST_F(ShellHelpTest, F1InACommandToolShowsTheToolsTopic)
     EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
 }
 
-TEST_F(ShellHelpTest, F1AndHelpContentsInThePainterTheFileToolAndTheBrowser)
+TEST_F(ShellHelpTest, F1AndHelpContentsInTheToolsThatReadAMasterFile)
 {
     // The tools read a copy of the sample files, in the test's own place.
     const QDir copy(place.tempDir());
@@ -352,6 +352,21 @@ TEST_F(ShellHelpTest, F1AndHelpContentsInThePainterTheFileToolAndTheBrowser)
          },
          {QStringLiteral("SALES")},
          "data-browser",
+         false},
+        {"GRAPH tool",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchGraphTool(lines, owner, QStringLiteral("PROC"), application, nullptr);
+         },
+         {QStringLiteral("GRAPH FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("ACROSS REGION"),
+          QStringLiteral("END")},
+         "graph-tool",
+         false},
+        {"Define tool",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchDefineEditor(lines, owner, QStringLiteral("PROC"), application, nullptr);
+         },
+         {QStringLiteral("DEFINE FILE SALES"), QStringLiteral("DOUBLE/I5 = UNITS * 2;"), QStringLiteral("END")},
+         "define-tool",
          false},
     };
     LeavingOwner owner;
