@@ -568,7 +568,8 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
     add(view->addMenu(QStringLiteral("Re&petitions")), {{721, "&1"}, {722, "&2"}, {723, "&3"}});
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
     add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
-    add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    // Contents is the frame's help command: the topic of the painter, as F1 shows it.
+    add(bar->addMenu(QStringLiteral("&Help")), {{17005, "&Contents"}});
     // The text bar shows the help text of the entry under the mouse.
     CTextBar* text = PainterTextBar();
     for (QMenu* menu : bar->findChildren<QMenu*>())
