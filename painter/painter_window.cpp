@@ -64,8 +64,10 @@ QString Trimmed(QString text)
 // The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
 bool IsItemCommand(int id)
 {
-    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 458 && id <= 469) ||
-           (id >= 602 && id <= 604) || (id >= 3000 && id <= 3013) || (id >= 3020 && id <= 3044) ||
+    // The report's own commands (output, Page Setup, Images, the global grid, Where/If, Retrieval
+    // Limits, Test Data, the totals and Hold) go to the canvas as the items' do.
+    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 452 && id <= 469) ||
+           id == 473 || id == 501 || id == 502 || (id >= 602 && id <= 604) || id == 709 || (id >= 3000 && id <= 3044) ||
            (id >= 3100 && id <= 3105) || id == 3116;
 }
 
@@ -787,10 +789,9 @@ void CQueryWnd::SetZoom(int numerator, int denominator)
         return;
     zoomNumerator_ = numerator;
     zoomDenominator_ = denominator;
-    if (canvas_ != nullptr) {
-        canvas_->GetPrinterDC().SetZoom(numerator, denominator);
-        canvas_->RequestRecalc();
-    }
+    // The canvas measures its items again at the new zoom and lays itself out.
+    if (canvas_ != nullptr)
+        canvas_->SetZoom(numerator, denominator);
     if (rulerPane_ != nullptr) {
         rulerPane_->SetZoom(numerator, denominator);
         UpdateRulers();

@@ -49,6 +49,12 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
       defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10))
 {
     CurrentCanvasScope scope(this);
+    // The painter lays out on the engine's printer, the screen standing in when its settings
+    // cannot be read; the fonts are sized for the one laid out on.
+    dc_.LoadDevMode();
+    // The paper table shared by the painters is marked where it is shown (Page Setup).
+    dc_.SelectPrinter(false);
+    defaultFont_ = PrinterFont(QStringLiteral("Times New Roman"), 10, false, false, dc_.GetResolution());
     rowTotal_ = std::make_unique<CRowTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     columnTotal_ = std::make_unique<CColumnTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     pageHead_ = std::make_unique<CPageHeadItem>(this, defaultFont_, defaultColor_, reportBack_);
@@ -57,11 +63,6 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
         pageSettings = request_->pageSettings;
     // Both margins start at 0.13 inch.
     marginLeft = marginRight = dc_.screenDpi() * 0.13;
-    // The painter lays out on the engine's printer, the screen standing in when its settings
-    // cannot be read.
-    dc_.LoadDevMode();
-    // The paper table shared by the painters is marked where it is shown (Page Setup).
-    dc_.SelectPrinter(false);
     dc_.RegisterObserver(this, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
