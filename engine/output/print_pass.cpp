@@ -164,6 +164,7 @@ int32_t formatRow(std::span<char> line)
     style::ssKeepLines(style::kTypeData);
     if (pageJumpsEntered() != jumps)
         lineTouched();
+    refreshPageColumns();
     std::vector<ValueLocator>& values = pass.values;
     values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
