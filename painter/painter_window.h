@@ -211,6 +211,10 @@ public:
     // dialog was accepted (the condition then stored, an empty one removed).
     bool EditBreakCondition(CBreakItem& item);
 
+protected:
+    // The close box and Ctrl+F4 take the path of File > Close: asked, and handed back to the opener.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void OnActivated(bool active);
     void WriteStyleSheetFile(const QString& besideDirectory = {});
@@ -221,6 +225,8 @@ private:
     // The painter-wide button bar and Fields pane docked for this painter, or put away.
     void ShowSharedWindows(bool show);
     void UpdateButtonBar();
+    // The kind buttons: the kind of the next dropped field, or the selected columns' new kind.
+    bool ApplyKind(int kind);
     bool CanRepeat(int repetitions) const;
     // Ruler (inches) and Ruler - Metric: shown in the unit, hidden, or switched to it.
     void ToggleRuler(bool metric);
@@ -242,6 +248,7 @@ private:
     bool parsed_ = false;
     bool opened_ = false;
     bool active_ = false;
+    bool closing_ = false;
     bool headingCenter_ = false;
     bool footingCenter_ = false;
     bool footingBottom_ = false;
