@@ -25,8 +25,9 @@ namespace zolva::editor {
 class TWpEditPane;
 }
 namespace zolva::request {
+class CSortGroupWnd;
 class CTableRequest;
-}
+}  // namespace zolva::request
 namespace zolva::shell {
 class CFileFieldList;
 class CZolField;
@@ -91,6 +92,8 @@ struct PainterSharedWindows {
     QPointer<CPainterButtonBar> buttonBar;
     QPointer<CPainterListPane> fieldsPane;
     QPointer<CTextBar> textBar;
+    QPointer<request::CSortGroupWnd> sortGroups;
+    bool sortGroupsVisible = false;
     bool procedureVisible = true;
     bool styleVisible = false;
     bool fieldsVisible = true;
@@ -102,6 +105,8 @@ void DeletePainterSharedWindows();
 CPainterButtonBar* PainterButtonBar();
 CPainterListPane* PainterFieldsPane();
 CTextBar* PainterTextBar();
+// The Sort/Group Field List window, made hidden on first use under the parent.
+request::CSortGroupWnd* PainterSortGroupWnd(QWidget* parent);
 
 // The request lines of a run: as they are for a local run (mode 0); for a remote run through the
 // middleware (1, between -REMOTE BEGIN and -REMOTE END) or the host link (2), without the style
@@ -218,6 +223,8 @@ private:
     // The painter-wide button bar and Fields pane docked for this painter, or put away.
     void ShowSharedWindows(bool show);
     void UpdateButtonBar();
+    // Shows the Sort/Group window on this painter's canvas, or hides it.
+    void ShowSortGroups(bool show);
     bool CanRepeat(int repetitions) const;
     // Ruler (inches) and Ruler - Metric: shown in the unit, hidden, or switched to it.
     void ToggleRuler(bool metric);
