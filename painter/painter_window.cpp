@@ -196,6 +196,8 @@ CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* m
 
 CQueryWnd::~CQueryWnd()
 {
+    // The Computes dialog works on a set the painter holds.
+    delete computesDialog_.data();
     if (opened_)
         --openPainters();
     disconnect(activation_);
@@ -654,6 +656,9 @@ bool CQueryWnd::onCommand(int id)
             return true;
         case pcmd::kArrangeIcons:
             return true;
+        case pcmd::kComputes:
+            OpenComputes();
+            return true;
         case pcmd::kSortGroups: {
             // Shown for another painter, it comes over to this one.
             const request::CSortGroupWnd* window = SharedWindows().sortGroups;
@@ -999,6 +1004,8 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(boundaries_);
         case pcmd::kPrinterColors:
             return check(printerColors_);
+        case pcmd::kComputes:
+            return check(IsComputesOpen());
         case pcmd::kSortGroups:
             return check(SharedWindows().sortGroups != nullptr && SharedWindows().sortGroups->isVisible());
         case pcmd::kFields: {

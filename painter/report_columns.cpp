@@ -1,10 +1,13 @@
 // The canvas's columns: a column made anew as another kind at the old one's place.
+#include <QScrollBar>
+
 #include <algorithm>
 
 #include "painter/column_items.h"
 #include "painter/item_prompts.h"
 #include "painter/text_items.h"
 #include "painter/report_wnd.h"
+#include "painter/scroll_pane.h"
 #include "request/painter_warning.h"
 #include "request/sort_group_list.h"
 
@@ -306,6 +309,91 @@ void CReportWnd::OnFieldChosen(shell::CZolField* field, const QString& text, boo
     current_ = nullptr;
     selected_.clear();
     insertMode = true;
+}
+
+// ---- columns and fields
+
+std::vector<CReportItem*> CReportWnd::ItemsShowing(const shell::CZolField* field) const
+{
+    std::vector<CReportItem*> items;
+    if (field == nullptr)
+        return items;
+    for (const auto& column : owned_)
+        if (column->field() == field)
+            items.push_back(column.get());
+    return items;
+}
+
+void CReportWnd::ShowNewColumn(CColumnItem* column)
+{
+    FlushRecalc();
+    if (column == nullptr)
+        return;
+    QRect shown;
+    for (const auto& part : parts_)
+        if (part->Holder() == column) {
+            shown = ToCanvasRect(part->rect);
+            break;
+        }
+    CReportScrollPane* pane = nullptr;
+    for (QWidget* up = parentWidget(); up != nullptr && pane == nullptr; up = up->parentWidget())
+        pane = qobject_cast<CReportScrollPane*>(up);
+    if (pane == nullptr || shown.isEmpty())
+        return;
+    const int left = pane->scrollX() * pane->horizontalStep();
+    const int width = pane->viewport()->width();
+    if (shown.left() < left || shown.right() > left + width)
+        pane->ScrollToX(std::max(0, shown.left() - kPanelGap) / pane->horizontalStep());
+}
+
+void CReportWnd::PrepareComputeInsert()
+{
+    if (insertionKind >= 2) {
+        const bool hasPrint = std::any_of(defaultList_.begin(), defaultList_.end(),
+                                          [](CColumnItem* column) { return column->GetItemType() == kind::kPrint; });
+        insertionKind = hasPrint ? 0 : 1;
+    }
+    if (!selected_.empty() || current_ != nullptr) {
+        for (CReportItem* item : selected_)
+            item->SetSelected(false);
+        selected_.clear();
+        current_ = nullptr;
+        insertMode = true;
+        insertAnchor_ = nullptr;
+        for (auto it = defaultList_.rbegin(); it != defaultList_.rend() && insertAnchor_ == nullptr; ++it)
+            if ((*it)->IsDataColumn())
+                insertAnchor_ = *it;
+        update();
+    }
+}
+
+bool CReportWnd::HasOpenEditor() const
+{
+    if (IsWhereIfOpen())
+        return true;
+    const std::vector<CColumnItem*>& order = CurrentOrder();
+    return std::any_of(order.begin(), order.end(), [](CColumnItem* column) { return column->HasOpenEditor(); }) ||
+           pageHead_->HasOpenEditor() || pageFoot_->HasOpenEditor();
+}
+
+bool CReportWnd::CloseEditors()
+{
+    if (whereDialog_ != nullptr)
+        whereDialog_->close();
+    bool closed = !IsWhereIfOpen();
+    for (CColumnItem* column : CurrentOrder())
+        closed = column->CloseEditor() && closed;
+    closed = pageHead_->CloseEditor() && closed;
+    closed = pageFoot_->CloseEditor() && closed;
+    return closed;
+}
+
+void CReportWnd::RefreshEditors()
+{
+    for (CColumnItem* column : CurrentOrder())
+        column->RefreshEditor();
+    pageHead_->RefreshEditor();
+    pageFoot_->RefreshEditor();
 }
 
 }  // namespace zolva::painter

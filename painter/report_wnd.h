@@ -307,6 +307,22 @@ public:
     void ShowEntryColumn(CFieldColumnItem& column, bool visible);
     void ReorderFromEntries();
 
+    // ---- columns and fields (report_columns.cpp)
+    // The report items that show the field.
+    std::vector<CReportItem*> ItemsShowing(const shell::CZolField* field) const;
+    // Lays the report out now and scrolls the pane, when the canvas is in one, so that the
+    // column's first part is in view.
+    void ShowNewColumn(CColumnItem* column);
+    // Before computed fields are added: a sort insertion kind becomes PRINT when the report has
+    // a PRINT column, else SUM; with an item selected, the whole report becomes current and the
+    // insertion caret goes after the last column, so the next chosen field is appended.
+    void PrepareComputeInsert();
+    // The open editors: any (the Where/If window's or an item's), all closed (true when every one
+    // closed), every one told of a change.
+    bool HasOpenEditor() const;
+    bool CloseEditors();
+    void RefreshEditors();
+
     // ---- painting, selection, mouse and keys (report_paint.cpp, report_mouse.cpp)
     // Makes the item current at its part index: none is the whole report (insert mode);
     // extending adds it to the selection. While a recalculation is queued the item is only

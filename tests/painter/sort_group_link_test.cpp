@@ -46,9 +46,10 @@ std::string dump(const request::CSortGroupList& list)
     QStringList items;
     for (POSITION pos = list.GetEntries()->GetHeadPosition(); pos != nullptr; pos = CSortEntryList::Next(pos)) {
         const request::CSortGroupEntry* e = CSortEntryList::GetAt(pos);
-        items << (pos == list.GetDivider() ? QStringLiteral("|")
-                                           : request::VerbDisplayWord(e->GetVerbCode()) + QLatin1Char(' ') +
-                                                 e->GetFieldName() + (e->IsVisible() ? QString() : QStringLiteral("!np")));
+        items << (pos == list.GetDivider()
+                      ? QStringLiteral("|")
+                      : request::VerbDisplayWord(e->GetVerbCode()) + QLatin1Char(' ') + e->GetFieldName() +
+                            (e->IsVisible() ? QString() : QStringLiteral("!np")));
     }
     return items.join(QStringLiteral(", ")).toStdString();
 }
@@ -316,8 +317,8 @@ TEST(SortGroupLink, AChangeOnTheCanvasReachesTheWindow)
         Linked linked("TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND");
         ASSERT_TRUE(linked.painted->ok()) << c.name;
         linked.canvas().insertionKind = c.kind;
-        linked.canvas().InsertFieldAfterCaret(
-            linked.painted->parsed.fields.FindField(QString::fromLatin1(c.field)), linked.painted->column("UNITS"));
+        linked.canvas().InsertFieldAfterCaret(linked.painted->parsed.fields.FindField(QString::fromLatin1(c.field)),
+                                              linked.painted->column("UNITS"));
         linked.canvas().FlushRecalc();
         EXPECT_EQ(dump(linked.list()), c.entries) << c.name;
         EXPECT_EQ(linked.window->upperList()->count() + linked.window->lowerList()->count(), 3) << c.name;
@@ -360,7 +361,8 @@ TEST(SortGroupLink, ASortVerbOnAComputedFieldIsRefused)
     linked.click(true, 2);
     ASSERT_EQ(linked.listBox(true)->editor()->fieldEdit()->text(), QStringLiteral("TWICE"));
     linked.chooseVerb(true, QStringLiteral("By"));
-    EXPECT_EQ(linked.place.texts(), QStringLiteral("A sort field or across field may not be based upon a computed value"));
+    EXPECT_EQ(linked.place.texts(),
+              QStringLiteral("A sort field or across field may not be based upon a computed value"));
     EXPECT_EQ(dump(linked.list()), "By REGION, Sum UNITS, Sum TWICE, |");
     linked.canvas().FlushRecalc();
     EXPECT_EQ(linked.written(), before);
