@@ -152,8 +152,14 @@ void CCanvasSortList::Sync()
     };
     std::stable_sort(wanted.begin(), wanted.end(),
                      [&rank](const CFieldColumnItem* a, const CFieldColumnItem* b) { return rank(a) < rank(b); });
-    if (ColumnsInEntryOrder() == wanted && store_->entries.GetCount() == static_cast<int>(wanted.size()) + 1)
+    if (ColumnsInEntryOrder() == wanted && store_->entries.GetCount() == static_cast<int>(wanted.size()) + 1) {
+        // The same rows: they are drawn again, for a verb or a flag the canvas changed.
+        if (request::CSortGroupWnd* window = Window()) {
+            store_->pendingUpdate = 1;
+            window->Refill(store_->current);
+        }
         return;
+    }
     const CSortGroupEntry* current = CSortEntryList::GetAt(store_->current);
     ++busy_;
     ClearEntries();

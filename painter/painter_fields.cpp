@@ -171,8 +171,8 @@ void CQueryWnd::OpenComputes()
         for (int i = 1; i <= list->GetCount(); ++i) {
             const shell::CZolField* field = list->GetField(i);
             if (field->GetKind() != 0)
-                computesSet_->GetFieldList()->AddTail(new request::CDefineField(
-                    field->GetName(), field->GetFormat(), field->GetExpressionString()));
+                computesSet_->GetFieldList()->AddTail(
+                    new request::CDefineField(field->GetName(), field->GetFormat(), field->GetExpressionString()));
         }
     if (!computesClient_)
         computesClient_ = std::make_unique<ComputesClient>(this);

@@ -499,6 +499,8 @@ CColumnItem* CReportWnd::CreateColumn(int columnKind, shell::CZolField* field, i
     else
         defaultList_.push_back(raw);
     owned_.push_back(std::move(column));
+    // A new column is laid out (and given its entry) at the next recalculation.
+    RequestRecalc();
     return raw;
 }
 

@@ -121,8 +121,8 @@ TEST(PainterFields, ARegeneratedListRebindsKeepsOrDeletesTheColumns)
         const char* request;
         const char* list;
     } const cases[] = {
-        {"unchanged", Place::kFields, ui::IDYES, false, "",
-         "TABLE FILE GOODS SUM UNITS AND PRICE BY SHOP BY SOLD END", "SHOP/A6 UNITS/I5 PRICE/P9.2 SOLD/I8YYMD"},
+        {"unchanged", Place::kFields, ui::IDYES, false, "", "TABLE FILE GOODS SUM UNITS AND PRICE BY SHOP BY SOLD END",
+         "SHOP/A6 UNITS/I5 PRICE/P9.2 SOLD/I8YYMD"},
         {"an integer and a packed field widened",
          "FIELDNAME=SHOP, ALIAS=SH, USAGE=A6, ACTUAL=A6, $\n"
          "FIELDNAME=UNITS, ALIAS=UN, USAGE=I7, ACTUAL=A7, MISSING=ON, $\n"
@@ -186,8 +186,8 @@ request::CDefineSet* computeSet(const std::vector<std::vector<const char*>>& fie
     auto* set = new request::CDefineSet;
     set->SetMode(request::definemode::Compute);
     for (const auto& f : fields)
-        set->GetFieldList()->AddTail(new request::CDefineField(QString::fromLatin1(f[0]), QString::fromLatin1(f[1]),
-                                                               QString::fromLatin1(f[2])));
+        set->GetFieldList()->AddTail(
+            new request::CDefineField(QString::fromLatin1(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2])));
     return set;
 }
 
@@ -242,8 +242,9 @@ TEST(PainterFields, TheComputesOfTheDialogAreMergedIntoTheReport)
 TEST(PainterFields, ComputesOpensTheDefineDialogOnce)
 {
     Place place;
-    QStringList lines = {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS AND COMPUTE TWICE/I8 = UNITS * 2;"),
-                         QStringLiteral("BY REGION"), QStringLiteral("END")};
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"),
+                         QStringLiteral("SUM UNITS AND COMPUTE TWICE/I8 = UNITS * 2;"), QStringLiteral("BY REGION"),
+                         QStringLiteral("END")};
     Host host;
     CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("SALES"), QString(), nullptr);
     ASSERT_TRUE(painter.Open());

@@ -314,14 +314,21 @@ TEST(SortGroupLink, AChangeOnTheCanvasReachesTheWindow)
         {"ACROSS on an alpha field", 3, "CATEGORY", "By REGION, |, Across CATEGORY, Sum UNITS"},
     };
     for (const Case& c : cases) {
-        Linked linked("TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND");
-        ASSERT_TRUE(linked.painted->ok()) << c.name;
-        linked.canvas().insertionKind = c.kind;
-        linked.canvas().InsertFieldAfterCaret(linked.painted->parsed.fields.FindField(QString::fromLatin1(c.field)),
-                                              linked.painted->column("UNITS"));
-        linked.canvas().FlushRecalc();
-        EXPECT_EQ(dump(linked.list()), c.entries) << c.name;
-        EXPECT_EQ(linked.window->upperList()->count() + linked.window->lowerList()->count(), 3) << c.name;
+        // Through the Fields pane in insert mode, and as the painter's verb buttons make one.
+        for (const bool viaCaret : {true, false}) {
+            Linked linked("TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND");
+            ASSERT_TRUE(linked.painted->ok()) << c.name;
+            shell::CZolField* field = linked.painted->parsed.fields.FindField(QString::fromLatin1(c.field));
+            linked.canvas().insertionKind = c.kind;
+            if (viaCaret)
+                linked.canvas().InsertFieldAfterCaret(field, linked.painted->column("UNITS"));
+            else
+                linked.canvas().CreateColumn(c.kind, field, 1);
+            linked.canvas().FlushRecalc();
+            EXPECT_EQ(dump(linked.list()), c.entries) << c.name << viaCaret;
+            EXPECT_EQ(linked.window->upperList()->count() + linked.window->lowerList()->count(), 3) << c.name;
+            EXPECT_FALSE(test::heldBy(linked.canvas(), linked.painted->column(c.field)).empty()) << c.name;
+        }
     }
     // A column converted by the canvas's own verb command keeps its row, with the new verb.
     {
@@ -333,6 +340,17 @@ TEST(SortGroupLink, AChangeOnTheCanvasReachesTheWindow)
         EXPECT_EQ(dump(linked.list()), "By REGION, By RETURNS, Sum UNITS, |");
         EXPECT_EQ(linked.window->upperList()->count(), 3);
         EXPECT_EQ(linked.painted->column("RETURNS")->GetItemType(), kind::kBy);
+    }
+    // An operator the canvas changes shows in the row's editor.
+    {
+        Linked linked("TABLE FILE SALES\nSUM UNITS RETURNS\nBY REGION\nEND");
+        ASSERT_TRUE(linked.painted->ok());
+        linked.click(true, 2);
+        linked.canvas().SelectItem(linked.painted->column("RETURNS"));
+        linked.canvas().ChangeSelectedVerb(1, 9);
+        linked.canvas().FlushRecalc();
+        EXPECT_EQ(linked.listBox(true)->editor()->verbCombo()->currentText().toStdString(), "Max");
+        EXPECT_EQ(dump(linked.list()), "By REGION, Sum UNITS, Max RETURNS, |");
     }
 }
 
