@@ -65,8 +65,10 @@ QString Trimmed(QString text)
 // The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
 bool IsItemCommand(int id)
 {
-    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 458 && id <= 469) ||
-           (id >= 602 && id <= 604) || (id >= 3000 && id <= 3013) || (id >= 3020 && id <= 3044) ||
+    // The report's own commands (output, Page Setup, Images, the global grid, Where/If, Retrieval
+    // Limits, Test Data, the totals and Hold) go to the canvas as the items' do.
+    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 452 && id <= 469) ||
+           id == 473 || id == 501 || id == 502 || (id >= 602 && id <= 604) || id == 709 || (id >= 3000 && id <= 3044) ||
            (id >= 3100 && id <= 3105) || id == 3116;
 }
 
@@ -175,6 +177,12 @@ QString NewStyleSheetName(const QString& painterName, const QString& directory)
         if (!QFileInfo::exists(where.filePath(name + QStringLiteral(".sty"))))
             return name;
     }
+}
+
+QString CQueryWnd::TitleFor(const QString& procedure)
+{
+    const QString name = QFileInfo(procedure).fileName();
+    return name.isEmpty() ? QStringLiteral("Report Painter") : name;
 }
 
 int CQueryWnd::OpenPainterCount()
@@ -301,7 +309,7 @@ bool CQueryWnd::Open()
         activation_ = connect(area, &QMdiArea::subWindowActivated, this,
                               [this](QMdiSubWindow* window) { OnActivated(window == this); });
     }
-    const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
+    const QString title = TitleFor(procedureName_);
     if (area != nullptr) {
         // A useful size: most of the MDI area the painter's shared bars leave, as much as fits.
         ShowSharedWindows(true);
@@ -581,7 +589,8 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
     add(view->addMenu(QStringLiteral("Re&petitions")), {{721, "&1"}, {722, "&2"}, {723, "&3"}});
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
     add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
-    add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    // Contents is the frame's help command: the topic of the painter, as F1 shows it.
+    add(bar->addMenu(QStringLiteral("&Help")), {{17005, "&Contents"}});
     // The text bar shows the help text of the entry under the mouse.
     CTextBar* text = PainterTextBar();
     for (QMenu* menu : bar->findChildren<QMenu*>())
@@ -810,10 +819,9 @@ void CQueryWnd::SetZoom(int numerator, int denominator)
         return;
     zoomNumerator_ = numerator;
     zoomDenominator_ = denominator;
-    if (canvas_ != nullptr) {
-        canvas_->GetPrinterDC().SetZoom(numerator, denominator);
-        canvas_->RequestRecalc();
-    }
+    // The canvas measures its items again at the new zoom and lays itself out.
+    if (canvas_ != nullptr)
+        canvas_->SetZoom(numerator, denominator);
     if (rulerPane_ != nullptr) {
         rulerPane_->SetZoom(numerator, denominator);
         UpdateRulers();
@@ -902,9 +910,9 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
     if (canvas_ == nullptr || field == nullptr)
         return;
     CPainterButtonBar* bar = SharedWindows().buttonBar;
-    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS; none latched prints.
+    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR; none latched prints.
     int kind = bar != nullptr ? bar->GetVerbIndex() : 0;
-    if (kind > 3)
+    if (kind > 4 || (kind == 4 && !bar->hasForButton()))
         kind = 0;
     canvas_->CreateColumn(kind, field, 1);
     canvas_->FlushRecalc();

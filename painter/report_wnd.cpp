@@ -50,6 +50,12 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
       sortList_(std::make_unique<CCanvasSortList>(*this))
 {
     CurrentCanvasScope scope(this);
+    // The painter lays out on the engine's printer, the screen standing in when its settings
+    // cannot be read; the fonts are sized for the one laid out on.
+    dc_.LoadDevMode();
+    // The paper table shared by the painters is marked where it is shown (Page Setup).
+    dc_.SelectPrinter(false);
+    defaultFont_ = PrinterFont(QStringLiteral("Times New Roman"), 10, false, false, dc_.GetResolution());
     rowTotal_ = std::make_unique<CRowTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     columnTotal_ = std::make_unique<CColumnTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     pageHead_ = std::make_unique<CPageHeadItem>(this, defaultFont_, defaultColor_, reportBack_);
@@ -58,11 +64,6 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
         pageSettings = request_->pageSettings;
     // Both margins start at 0.13 inch.
     marginLeft = marginRight = dc_.screenDpi() * 0.13;
-    // The painter lays out on the engine's printer, the screen standing in when its settings
-    // cannot be read.
-    dc_.LoadDevMode();
-    // The paper table shared by the painters is marked where it is shown (Page Setup).
-    dc_.SelectPrinter(false);
     dc_.RegisterObserver(this, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -411,7 +412,7 @@ bool CReportWnd::InCurrentAcrossGroup(const CColumnItem& column) const
 {
     if (defaultList_.empty() || !defaultList_.front()->IsAcross())
         return false;
-    if (column.IsAcross() || column.IsBy())
+    if (column.IsAcross() || column.IsBy() || column.GetItemType() == kind::kFor)
         return false;
     return column.GetGroup() == defaultList_.front()->GetGroup();
 }
@@ -485,6 +486,10 @@ CColumnItem* CReportWnd::CreateColumn(int columnKind, shell::CZolField* field, i
         case 2:
             column = std::make_unique<CByItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
                                                reportVGrid_);
+            break;
+        case 4:
+            column = std::make_unique<CForItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
+                                                reportVGrid_);
             break;
         default:
             column = std::make_unique<CAcrossItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0,
@@ -664,6 +669,8 @@ int CReportWnd::BuildCanvasFromRequest()
             if (sort.merged == 0 && sort.field != nullptr)
                 BuildSortColumn(sort, g + 1);
         }
+        if (group.forField != nullptr && group.forField->field != nullptr)
+            BuildForColumn(*group.forField, g + 1);
         for (int v = 0; v < group.verbFields.GetCount(); ++v) {
             const request::CVerbField& verb = *group.verbFields.Item(v);
             if (verb.field != nullptr)
@@ -728,6 +735,14 @@ bool CReportWnd::ValidateRequest(QString* message) const
 {
     if (!CheckReportFields(message))
         return false;
+    for (CColumnItem* column : defaultList_) {
+        const auto* rows = column->GetItemType() == kind::kFor ? static_cast<CForItem*>(column)->GetRowData() : nullptr;
+        if (column->GetItemType() == kind::kFor && (rows == nullptr || rows->GetCount() == 0)) {
+            if (message != nullptr)
+                *message = request::ForMessageText(request::formsg::kForNoRows, column->GetFieldName());
+            return false;
+        }
+    }
     CVerbColumnItem* lastVerb = nullptr;
     int group = 0;
     bool groupHasVerb = true;
@@ -833,6 +848,9 @@ void CReportWnd::WriteVerbPhrases(QString& text)
             break;
         column->WriteRequest(text);
     }
+    // FOR rows end their last line; what follows starts a line of its own.
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
     for (CColumnItem* column : defaultList_) {
         if (column->IsBy())
             static_cast<CByItem*>(column)->WriteBreakItems(text);

@@ -161,6 +161,7 @@ int32_t formatRow(std::span<char> line)
     // A styled row that would not fit breaks the page first, so that the row takes the values the
     // new page shows (its sort values again).
     style::ssKeepLines(style::kTypeData);
+    refreshPageColumns();
     std::vector<ValueLocator>& values = pass.values;
     values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)

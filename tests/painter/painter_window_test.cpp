@@ -19,6 +19,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -326,6 +328,26 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     EXPECT_TRUE(place.boxes.back().text.contains(QStringLiteral("cannot be written")));
 }
 
+TEST(PainterWindow, TheTitleIsTheProceduresFileName)
+{
+    Place place;
+    Host host;
+    struct Case {
+        const char* procedure;
+        const char* title;
+    } const cases[] = {
+        {"/srv/zolva-test-missing/sales/REGIONS.ZEX", "REGIONS.ZEX"},
+        {"REGIONS", "REGIONS"},
+        {"", "Report Painter"},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = kRegions;
+        CQueryWnd painter(&lines, &host, nullptr, QString::fromUtf8(c.procedure), QString(), nullptr);
+        ASSERT_TRUE(painter.Open()) << c.procedure;
+        EXPECT_EQ(painter.windowTitle(), QString::fromUtf8(c.title)) << c.procedure;
+    }
+}
+
 TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
 {
     Place place;
@@ -344,6 +366,7 @@ TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
     ASSERT_TRUE(painter.Open());
     painter.SaveAs();
     EXPECT_EQ(host.renamed, QStringLiteral("NEWREP.zex"));
+    EXPECT_EQ(painter.windowTitle(), QStringLiteral("NEWREP.zex")) << "the file name, not its folders";
     engineif::CZOLAPP reread(host.application, 1);
     QStringList tasks;
     reread.GETTASKLIST(tasks);
@@ -467,10 +490,20 @@ TEST(PainterWindow, SizeAndRepetitionsMenusAreCheckedAndGrayed)
     struct ZoomCase {
         int command, numerator, denominator;
     } const zooms[] = {{732, 3, 4}, {733, 1, 2}, {734, 1, 4}, {731, 1, 1}};
+    painter.canvas()->FlushRecalc();
+    const int fullWidth = painter.canvas()->width();
     for (const auto& z : zooms) {
         ASSERT_TRUE(painter.onCommand(z.command)) << z.command;
         EXPECT_EQ(painter.zoomNumerator(), z.numerator) << z.command;
         EXPECT_EQ(painter.zoomDenominator(), z.denominator) << z.command;
+        // The canvas itself follows: its items measured again, its page at the zoom.
+        painter.canvas()->FlushRecalc();
+        EXPECT_EQ(painter.canvas()->ZoomNumerator(), z.numerator) << z.command;
+        // The margins around the pages keep their size: the pages alone shrink.
+        EXPECT_NEAR(painter.canvas()->width(), fullWidth * z.numerator / z.denominator, fullWidth / 12) << z.command;
+        if (z.numerator != z.denominator) {
+            EXPECT_LT(painter.canvas()->width(), fullWidth) << z.command;
+        }
         for (int id : sizes) {
             const ui::CommandUpdate state = StateOf(painter, id);
             EXPECT_TRUE(state.handled) << id;
@@ -578,6 +611,68 @@ TEST(PainterWindow, TheButtonBarFollowsTheSelectedItem)
         buttons->UpdateButtons(painter.canvas()->CommandItem());
         EXPECT_EQ(buttons->button(CPainterButtonBar::kFontsButton)->isEnabled(), c.fonts) << c.name;
     }
+}
+
+TEST(PainterWindow, RecapAddsTheComputedFieldChosenInTheFieldsPaneToTheSortColumn)
+{
+    Place place;
+    Host host;
+    examples::EngineRun engine;
+    ASSERT_TRUE(engine.available());
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"),
+                         QStringLiteral("SUM UNITS AND COMPUTE TWICE/I8 = UNITS * 2;"), QStringLiteral("BY REGION"),
+                         QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("RECAPS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CPainterListPane* pane = PainterFieldsPane();
+    pane->ShowFields(&painter, painter.fieldList());
+    QListWidget* list = pane->list();
+    auto rowOf = [list](const char* name) {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().trimmed() == QLatin1String(name))
+                return row;
+        return -1;
+    };
+    CReportWnd& canvas = *painter.canvas();
+    CColumnItem* region = nullptr;
+    for (CColumnItem* column : canvas.DefaultColumns())
+        if (column->GetFieldName() == QLatin1String("REGION"))
+            region = column;
+    ASSERT_NE(region, nullptr);
+    canvas.SelectItem(region);
+    QString before;
+    canvas.WriteTableRequest(before);
+    struct Case {
+        const char* selected;  // in the Fields pane; null for nothing
+        bool offered;
+    } const cases[] = {{nullptr, false}, {"UNITS", false}, {"TWICE", true}};
+    for (const Case& c : cases) {
+        list->clearSelection();
+        if (c.selected != nullptr) {
+            ASSERT_GE(rowOf(c.selected), 0) << c.selected;
+            list->setCurrentRow(rowOf(c.selected));
+        }
+        const char* name = c.selected != nullptr ? c.selected : "nothing";
+        EXPECT_EQ(region->GetCommandState(307), c.offered ? 0 : 1) << name;
+        if (c.offered)
+            continue;
+        canvas.SendCommand(307);
+        QString text;
+        canvas.WriteTableRequest(text);
+        EXPECT_EQ(text, before) << name << ": nothing added";
+    }
+    canvas.SendCommand(307);
+    ASSERT_EQ(static_cast<CByItem*>(region)->GetRecapList().size(), 1u);
+    QString text;
+    canvas.WriteTableRequest(text);
+    EXPECT_TRUE(text.contains(QLatin1String("\r\nRECAP TWICE/I8 = UNITS * 2;"))) << text.toStdString();
+    std::vector<std::string> written;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        written.push_back(line.toStdString());
+    const examples::Outcome ran = engine.run(written);
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_TRUE(ran.messages.empty()) << ran.output;
+    pane->ForgetPainter(&painter);
 }
 
 TEST(PainterWindow, RunOfAPaintedRequestGivesTheReportOfTheSavedText)
@@ -757,10 +852,10 @@ TEST(PainterWindow, ARequestTheCanvasCannotHoldGivesItsMessageAndNoWindow)
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("ON TABLE SUBFOOT"),
           QStringLiteral("\"Grand\""), QStringLiteral("END")},
          "On Table Subhead/Subfoot Not Supported"},
-        {"FOR rows",
+        {"a FOR row the rows cannot hold",
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("FOR REGION"),
-          QStringLiteral("'EAST' OVER"), QStringLiteral("'WEST'"), QStringLiteral("END")},
-         "FOR"},
+          QStringLiteral("EAST LABEL E OVER"), QStringLiteral("RECAP SHARE(1,*) = 100 * E;"), QStringLiteral("END")},
+         "RECAP SHARE(1,*) is not currently supported in FOR rows."},
     };
     for (const auto& c : cases) {
         place.boxes.clear();
@@ -873,6 +968,65 @@ TEST(PainterWindow, RulerAndRulerMetricShowSwitchAndHideTheRulers)
     EXPECT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()))
         << "one ruler over each repetition";
     ::zolva::test::saveShot(painter.grab(), QStringLiteral("painter-rulers-50.png"));
+}
+
+TEST(PainterWindow, TheReportsOwnCommandsReachTheCanvasFromTheMenus)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CReportWnd& canvas = *painter.canvas();
+    // Commands that switch a setting of the report: checked after the first, unchecked after the second.
+    struct Toggle {
+        int command;
+        const char* name;
+    } const toggles[] = {
+        {3014, "Show Row Totals"}, {452, "Output to Printer"}, {453, "Output to Screen"}, {709, "Test Data"}};
+    for (const auto& t : toggles) {
+        const bool before = StateOf(painter, t.command).checked;
+        EXPECT_TRUE(StateOf(painter, t.command).enabled) << t.name;
+        ASSERT_TRUE(painter.onCommand(t.command)) << t.name;
+        EXPECT_NE(StateOf(painter, t.command).checked, before) << t.name;
+        ASSERT_TRUE(painter.onCommand(t.command)) << t.name;
+        EXPECT_EQ(StateOf(painter, t.command).checked, before) << t.name;
+    }
+    ASSERT_TRUE(painter.onCommand(3017));
+    EXPECT_EQ(canvas.GetColumnTotalMode(), 2) << "Show Column Totals Never";
+    EXPECT_TRUE(StateOf(painter, 3017).checked);
+    ASSERT_TRUE(painter.onCommand(3015));
+    EXPECT_EQ(canvas.GetColumnTotalMode(), 0) << "Show Column Totals Always";
+    EXPECT_FALSE(StateOf(painter, 3017).checked);
+    // Commands that open their dialog: enabled, and the dialog comes (it is cancelled here).
+    struct Opens {
+        int command;
+        const char* name;
+    } const opens[] = {
+        {457, "Page Setup"}, {502, "Retrieval Limits"}, {455, "Images"}, {473, "Global grid"}, {3018, "Hold File"}};
+    const auto written = [&canvas] {
+        QString text;
+        canvas.WriteTableRequest(text);
+        return text;
+    };
+    const QString before = written();
+    for (const auto& o : opens) {
+        EXPECT_TRUE(StateOf(painter, o.command).enabled) << o.name;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                if (auto* modal = qobject_cast<QDialog*>(dialog))
+                    modal->reject();
+            }
+        });
+        EXPECT_TRUE(painter.onCommand(o.command)) << o.name;
+        EXPECT_FALSE(title.isEmpty()) << o.name << ": no dialog came";
+        EXPECT_EQ(written(), before) << o.name << ": cancelled, nothing changes";
+    }
+    // Where/If opens its window beside the painter, and the menu checks it.
+    ASSERT_TRUE(painter.onCommand(501));
+    EXPECT_TRUE(StateOf(painter, 501).checked) << "Where / If";
 }
 
 }  // namespace
