@@ -18,6 +18,7 @@
 #include "platform/ui/message_box.h"
 #include "request/define_dlg.h"
 #include "request/define_field.h"
+#include "request/sort_group_wnd.h"
 #include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/frame_services.h"
@@ -105,6 +106,7 @@ void DeletePainterSharedWindows()
     delete shared.buttonBar.data();
     delete shared.fieldsPane.data();
     delete shared.textBar.data();
+    delete shared.sortGroups.data();
 }
 
 namespace {
@@ -156,6 +158,17 @@ CTextBar* PainterTextBar()
     return shared.textBar;
 }
 
+request::CSortGroupWnd* PainterSortGroupWnd(QWidget* parent)
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.sortGroups == nullptr) {
+        auto* window = new request::CSortGroupWnd;
+        window->Create(parent);
+        shared.sortGroups = window;
+    }
+    return shared.sortGroups;
+}
+
 QString NewStyleSheetName(const QString& painterName, const QString& directory)
 {
     QString base =
@@ -197,6 +210,8 @@ CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* m
 
 CQueryWnd::~CQueryWnd()
 {
+    // The Computes dialog works on a set the painter holds.
+    delete computesDialog_.data();
     if (opened_)
         --openPainters();
     disconnect(activation_);
@@ -470,12 +485,7 @@ void CQueryWnd::Close()
         // The painter's bars and menu go with it; a painter activated next brings them back.
         active_ = false;
         ActivateComments(false, nullptr);
-        PainterSharedWindows& shared = SharedWindows();
-        shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
-        shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
-        ShowSharedWindows(false);
-        if (shell::shellFrame() != nullptr)
-            shell::shellFrame()->InstallShellMenu();
+        PutAwaySharedWindows();
     }
     disconnect(activation_);
     hide();
@@ -508,18 +518,29 @@ void CQueryWnd::OnActivated(bool active)
     if (active) {
         shell::shellFrame()->SetToolMenu(BuildMenu(), 8);
         ShowSharedWindows(true);
+        ShowSortGroups(SharedWindows().sortGroupsVisible);
         ActivateHelpContext();
         return;
     }
     SyncPaneTexts();
     QMdiSubWindow* next = mdiArea() != nullptr ? mdiArea()->activeSubWindow() : nullptr;
-    if (dynamic_cast<CQueryWnd*>(next) == nullptr) {
-        PainterSharedWindows& shared = SharedWindows();
-        shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
-        shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
-        ShowSharedWindows(false);
+    if (dynamic_cast<CQueryWnd*>(next) == nullptr)
+        PutAwaySharedWindows();
+}
+
+void CQueryWnd::PutAwaySharedWindows()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
+    shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+    shared.sortGroupsVisible = shared.sortGroups != nullptr && shared.sortGroups->isVisible();
+    if (canvas_ != nullptr)
+        canvas_->SortGroupList().AttachWindow(nullptr);
+    if (shared.sortGroups != nullptr)
+        shared.sortGroups->hide();
+    ShowSharedWindows(false);
+    if (shell::shellFrame() != nullptr)
         shell::shellFrame()->InstallShellMenu();
-    }
 }
 
 std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
@@ -695,6 +716,17 @@ bool CQueryWnd::onCommand(int id)
             return true;
         case pcmd::kArrangeIcons:
             return true;
+        case pcmd::kComputes:
+            OpenComputes();
+            return true;
+        case pcmd::kSortGroups: {
+            // Shown for another painter, it comes over to this one.
+            const request::CSortGroupWnd* window = SharedWindows().sortGroups;
+            const bool shownHere = window != nullptr && window->isVisible() && canvas_ != nullptr &&
+                                   window->GetPeer() == &canvas_->SortGroupList();
+            ShowSortGroups(!shownHere);
+            return true;
+        }
         case pcmd::kFields:
         case pcmd::kFieldsSorted: {
             bool& visible = SharedWindows().fieldsVisible;
@@ -962,6 +994,24 @@ bool CQueryWnd::ApplyKind(int kind)
     return true;
 }
 
+void CQueryWnd::ShowSortGroups(bool show)
+{
+    PainterSharedWindows& shared = SharedWindows();
+    shared.sortGroupsVisible = show;
+    if (!show) {
+        if (shared.sortGroups != nullptr)
+            shared.sortGroups->hide();
+        return;
+    }
+    if (canvas_ == nullptr)
+        return;
+    request::CSortGroupWnd* list = PainterSortGroupWnd(mainFrame_ != nullptr ? mainFrame_ : window());
+    canvas_->SortGroupList().AttachWindow(list);
+    canvas_->ShowCurrentEntry();
+    list->show();
+    list->raise();
+}
+
 void CQueryWnd::UpdateButtonBar()
 {
     if (CPainterButtonBar* bar = SharedWindows().buttonBar)
@@ -1036,6 +1086,10 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(boundaries_);
         case pcmd::kPrinterColors:
             return check(printerColors_);
+        case pcmd::kComputes:
+            return check(IsComputesOpen());
+        case pcmd::kSortGroups:
+            return check(SharedWindows().sortGroups != nullptr && SharedWindows().sortGroups->isVisible());
         case pcmd::kFields: {
             const shell::CShellSettings* settings = shell::shellSettings();
             const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;
