@@ -265,6 +265,7 @@ MARGINS_ICON = (671, 131)
 MARGINS_CHUNK = (401, 115)
 # The frame's menu bar and tool bars: a painter puts its own menu and button bar there.
 FRAME_BARS = (0, 18, 1280, 100)
+MENU_ROW = (0, 18, 1280, 38)
 
 
 def margins_chunk_refused(s):
@@ -308,11 +309,12 @@ def menu_back_after_the_report(s):
     if region(s.grab(), FRAME_BARS) != bars:
         s.shot("painter_menu_after_report")
         raise Failed("the painter is active again but the frame shows another window's menu or bars")
-    # A click on the painter's page keeps them.
+    # A click on the painter's page keeps its menu (the buttons follow the selection).
+    menu = region(s.grab(), MENU_ROW)
     s.click((CANVAS_PAGE[0] + 40, PAGE_ROW))
     s.settle()
-    if region(s.grab(), FRAME_BARS) != bars:
-        raise Failed("a click on the painter changed the frame's menu and bars")
+    if region(s.grab(), MENU_ROW) != menu:
+        raise Failed("a click on the painter changed the frame's menu")
 
 
 def answer_question(s, before, key):
