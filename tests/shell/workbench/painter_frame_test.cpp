@@ -104,7 +104,8 @@ protected:
     {
         auto* tool = zolva::shell::LaunchReportPainter(&lines, &host, QStringLiteral("REGIONS"), application, nullptr);
         painter = dynamic_cast<CQueryWnd*>(tool);
-        EXPECT_NE(painter, nullptr) << (place.boxes.empty() ? std::string("no box") : place.boxes.back().text.toStdString());
+        EXPECT_NE(painter, nullptr) << (place.boxes.empty() ? std::string("no box")
+                                                            : place.boxes.back().text.toStdString());
         if (painter != nullptr) {
             frame->mdiArea()->setActiveSubWindow(painter);
             QCoreApplication::processEvents();
