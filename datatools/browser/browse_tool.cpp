@@ -13,10 +13,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 
 #include <functional>
 
@@ -139,6 +141,7 @@ bool CBrowseTool::Open()
         return false;
     }
     setWidget(client_);
+    placeDefaults();
     open_ = true;
     if (QMdiArea* parent = mdiArea()) {
         connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -473,7 +476,7 @@ bool CBrowseTool::OpenData()
             singleBySegment[static_cast<std::size_t>(s)] = view;
             singles_.push_back(view);
             singleFrames_.push_back(frame);
-            placeFrame(frame, view->title(), nullptr);
+            placeFrame(frame, view->title(), nullptr, s, view->isRoot());
             continue;
         }
         auto* view = new CMultiRecordView(this, s, access_, layout_.readOnly != 0);
@@ -490,7 +493,7 @@ bool CBrowseTool::OpenData()
         bySegment[static_cast<std::size_t>(s)] = view;
         views_.push_back(view);
         frames_.push_back(frame);
-        placeFrame(frame, view->title(), view);
+        placeFrame(frame, view->title(), view, s, view->isRoot());
     }
     if (encrypted)
         browseBox(browseText(browsetext::Encrypted), ui::MB_ICONEXCLAMATION);
@@ -642,7 +645,7 @@ bool CBrowseTool::RunFontDialog()
     return true;
 }
 
-void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table)
+void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table, int segment, bool root)
 {
     BrowsePlacement placement;
     int layoutValue = 0;
@@ -654,10 +657,35 @@ void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::
             frame->hide();
         else
             frame->show();
-    } else {
-        frame->resize(420, 220);
-        frame->show();
+        return;
     }
+    unplaced_.emplace_back(frame, segment);
+    if (root)
+        frame->show();
+    else
+        frame->hide();
+}
+
+void CBrowseTool::placeDefaults()
+{
+    if (client_ == nullptr || unplaced_.empty())
+        return;
+    // The client area has no size of its own until the browser's window lays it out.
+    if (QLayout* own = QWidget::layout())
+        own->activate();
+    QSize client = client_->contentsRect().size();
+    if (client.width() < 60 || client.height() < 60)
+        client = size();
+    if (frames_.size() + singleFrames_.size() == 1) {
+        unplaced_.front().first->setGeometry(QRect(QPoint(0, 0), client));
+    } else {
+        const QStyle* look = client_->style();
+        const int step = look->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, client_) +
+                         look->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, client_);
+        for (const auto& [frame, segment] : unplaced_)
+            frame->setGeometry(segment * step, segment * step, client.width() * 2 / 3, client.height() * 2 / 3);
+    }
+    unplaced_.clear();
 }
 
 void CBrowseTool::CloseData()
@@ -675,6 +703,7 @@ void CBrowseTool::CloseData()
     frames_.clear();
     singles_.clear();
     singleFrames_.clear();
+    unplaced_.clear();
 }
 
 void CBrowseTool::Close()
@@ -844,6 +873,7 @@ bool CBrowseTool::RunNew()
     if (!OpenData())
         return false;
     setWidget(client_);
+    placeDefaults();
     setWindowTitle(QStringLiteral("Data Browser - %1").arg(layout_.master));
     if (mdiActive_ && shell::shellFrame() && shell::shellFrame()->mdiArea() == mdiArea())
         shell::shellFrame()->SetToolMenu(BuildMenu(), kWindowPopup);

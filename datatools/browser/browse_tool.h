@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QMdiArea;
@@ -149,7 +150,13 @@ private:
     bool OpenData();
     void CloseData();
     std::vector<BrowseGridLine> gridLines() const;
-    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table);
+    // A view's window from its line of the layout; a view the layout does not place is shown only
+    // when it is the root's and waits for placeDefaults() to be given its place.
+    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table, int segment, bool root);
+    // The places of the windows the layout did not place, once the client area has its size: the
+    // only view fills the client area; otherwise each is two thirds of it, stepped down and right
+    // by a title bar's height per segment.
+    void placeDefaults();
     // The frame of the view with the title, multi-record or single; null for none.
     QMdiSubWindow* frameOfTitle(const QString& title) const;
     void closeChooser();
@@ -167,6 +174,7 @@ private:
     std::vector<CSingleRecordView*> singles_;
     std::vector<QMdiSubWindow*> singleFrames_;
     CSingleRecordView* activeSingle_ = nullptr;
+    std::vector<std::pair<QMdiSubWindow*, int>> unplaced_;  // windows and their segments
     // The chooser's list: it owns the chooser and tells the browser of the user's picks.
     std::unique_ptr<CSelectionList> selection_;
     std::set<QString> picked_;  // titles of the views picked in the chooser

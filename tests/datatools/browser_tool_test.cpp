@@ -240,6 +240,73 @@ TEST_F(BrowseToolTest, ADepartmentFillsItsEmployeesAndAnEmployeeItsPay)
     }
 }
 
+TEST_F(BrowseToolTest, OnlyTheRootsWindowOpensUntilTheLayoutPlacesAnother)
+{
+    // EMPLOYEE's segments in order: DEPT (the root), EMPLOYEE, PAYREC, JOBSEG.
+    struct Case {
+        const char* name;
+        const char* master;
+        std::string layout;  // the layout file's text, none when empty
+        bool single;
+        std::vector<const char*> shown;
+    };
+    const std::vector<Case> cases = {
+        {"one segment", "SALES", "", false, {"SALES"}},
+        {"several segments", "EMPLOYEE", "", false, {"DEPT"}},
+        {"several, single-record", "EMPLOYEE", "[VIEW]\nMultiRecordViewer=0\n", true, {"DEPT"}},
+        {"a child placed shown",
+         "EMPLOYEE",
+         "[GRIDS]\n PAYREC=1,-1,-1,-1,-1,40,50,440,250\n",
+         false,
+         {"DEPT", "PAYREC"}},
+        {"the root placed hidden", "EMPLOYEE", "[GRIDS]\n DEPT=0,-1,-1,-1,-1,40,50,440,250\n", false, {}},
+        // Nine zeros place nothing: the rule holds.
+        {"an empty placement", "EMPLOYEE", "[GRIDS]\n PAYREC=0,0,0,0,0,0,0,0,0\n", false, {"DEPT"}},
+    };
+    for (const Case& c : cases) {
+        QString layout;
+        if (!c.layout.empty()) {
+            layout = QString::fromStdString((scratch_ / "PLACED.BRW").string());
+            std::ofstream(layout.toStdString()) << c.layout;
+        }
+        auto tool = open({QString::fromLatin1(c.master), layout});
+        ASSERT_NE(tool, nullptr) << c.name;
+        const QSize client = tool->client()->contentsRect().size();
+        const QList<QMdiSubWindow*> frames = tool->client()->subWindowList();
+        ASSERT_EQ(frames.size(), std::string(c.master) == "SALES" ? 1 : 4) << c.name;
+        QStringList shown;
+        QStringList wanted;
+        for (const char* name : c.shown)
+            wanted << QString::fromLatin1(name);
+        int step = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            const QString title = frames[i]->windowTitle().trimmed();
+            if (frames[i]->isVisible())
+                shown << title;
+            if (c.layout.find(" " + title.toStdString() + "=1") != std::string::npos) {
+                EXPECT_EQ(frames[i]->geometry(), QRect(40, 50, 400, 200)) << c.name << " " << title.toStdString();
+            } else if (frames.size() == 1) {
+                EXPECT_EQ(frames[i]->geometry(), QRect(QPoint(0, 0), client)) << c.name;
+            } else if (c.layout.find(" " + title.toStdString() + "=0,-1") == std::string::npos) {
+                // Each window is two thirds of the client area, a step further per segment.
+                if (i == 1)
+                    step = frames[1]->geometry().left();
+                EXPECT_EQ(frames[i]->geometry(),
+                          QRect(i * step, i * step, client.width() * 2 / 3, client.height() * 2 / 3))
+                    << c.name << " " << title.toStdString();
+            }
+        }
+        if (frames.size() > 1)
+            EXPECT_GT(step, 10) << c.name;
+        else
+            EXPECT_GT(client.width(), 500) << c.name;
+        EXPECT_EQ(shown, wanted) << c.name;
+        EXPECT_EQ(tool->singleViews().empty(), !c.single) << c.name;
+        if (c.name == std::string("several segments"))
+            zolva::test::saveShot(tool->grab(), QStringLiteral("browser_employee_opened.png"));
+    }
+}
+
 TEST_F(BrowseToolTest, TheFilterAndThePlacementsAreSavedAndRestored)
 {
     const auto file = lines(scratch_ / "SALES.FTM");
