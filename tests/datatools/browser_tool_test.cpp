@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,6 +183,56 @@ TEST_F(BrowseToolTest, ARegionOutsideTheAcceptListIsRefusedUnlessOneIsChosen)
     QTest::keyClick(view->gridWindow(), Qt::Key_Down);
     zolva::test::settle();
     EXPECT_EQ(lines(scratch_ / "SALES.FTM")[0].substr(0, 5), "WEST ");
+}
+
+TEST_F(BrowseToolTest, TheSelectDialogRefusesOnCancelAndWritesTheValueChosen)
+{
+    const auto before = lines(scratch_ / "SALES.FTM");
+    auto tool = open({QStringLiteral("SALES"), QString()});
+    ASSERT_NE(tool, nullptr);
+    CMultiRecordView* view = tool->views().front();
+    const int region = column(view, "REGION");
+    struct Case {
+        const char* name;
+        int pick;           // the row chosen in the dialog, or -1 for Cancel
+        std::string first;  // the first record's region afterwards
+    };
+    for (const Case& c : {Case{"cancel", -1, before[0].substr(0, 5)}, Case{"the second value", 1, "WEST "}}) {
+        QStringList offered;
+        QString title;
+        // The dialog itself, answered by keys once it is up.
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            title = dialog->windowTitle();
+            auto* list = dialog->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->item(i)->text();
+            if (c.pick < 0) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                list->setCurrentRow(c.pick);
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+        };
+        // Cancel leaves MID typed in the cell, so the second move asks again.
+        if (c.pick < 0)
+            typeInto(view, 0, region, QStringLiteral("MID"));
+        QTimer::singleShot(0, answer);
+        QTest::keyClick(view->gridWindow(), Qt::Key_Down);
+        zolva::test::settle();
+        EXPECT_EQ(offered, (QStringList{"EAST", "WEST", "NORTH", "SOUTH"})) << c.name;
+        EXPECT_TRUE(title.contains(QStringLiteral("REGION"))) << c.name;
+        std::int32_t record = -1;
+        int at = -1;
+        view->GetCurCell(record, at);
+        EXPECT_EQ(record, c.pick < 0 ? 0 : 1) << c.name;
+        EXPECT_EQ(lines(scratch_ / "SALES.FTM")[0].substr(0, 5), c.first) << c.name;
+    }
 }
 
 TEST_F(BrowseToolTest, ADepartmentFillsItsEmployeesAndAnEmployeeItsPay)
