@@ -364,10 +364,17 @@ bool CBrowseTool::onCommand(int id)
             RunSaveDialog();
             return true;
         case bc::Close:
-        case bc::Exit:
+            // The layout is saved and the data closed; the window stays for New or Open.
+            CanClose();
             if (!layout_.fileName.isEmpty())
                 SaveLayout();
-            close();
+            CloseData();
+            layout_.Reset();
+            delete widget();
+            client_ = nullptr;
+            return true;
+        case bc::Exit:
+            Exit();
             return true;
         case bc::Undo:
         case bc::Cut:
@@ -708,7 +715,34 @@ void CBrowseTool::CloseData()
 
 void CBrowseTool::Close()
 {
+    Exit();
+}
+
+bool CBrowseTool::Exit()
+{
+    if (exiting_)
+        return true;
+    CanClose();
+    if (owner() != nullptr && !owner()->ToolClosing(this))
+        return false;
+    if (!layout_.fileName.isEmpty())
+        SaveLayout();
+    CloseData();
+    OnMDIActivate(false);
+    exiting_ = true;
     close();
+    deleteLater();
+    return true;
+}
+
+void CBrowseTool::closeEvent(QCloseEvent* event)
+{
+    // The close box asks as Exit does.
+    if (!exiting_ && !Exit()) {
+        event->ignore();
+        return;
+    }
+    CSavedPosMDIChild::closeEvent(event);
 }
 
 void CBrowseTool::Activate()

@@ -85,6 +85,9 @@ public:
     void Close() override;
     void Activate() override;
     bool CanClose() override;
+    // Asks the owner whether the browser may go; when it agrees, saves the layout, closes the
+    // data and the window (which deletes itself) and answers true.
+    bool Exit();
     bool Save() override { return SaveLayout(); }
 
     bool onCommand(int id) override;
@@ -146,6 +149,9 @@ public:
     CSingleRecordView* activeSingle() const { return activeSingle_; }
     void SetActiveSingle(CSingleRecordView* view);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool OpenData();
     void CloseData();
@@ -179,6 +185,7 @@ private:
     std::unique_ptr<CSelectionList> selection_;
     std::set<QString> picked_;  // titles of the views picked in the chooser
     bool open_ = false;
+    bool exiting_ = false;
     bool mdiActive_ = false;
     int buttonsInserted_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -183,6 +184,49 @@ TEST_F(BrowseToolTest, ARegionOutsideTheAcceptListIsRefusedUnlessOneIsChosen)
     QTest::keyClick(view->gridWindow(), Qt::Key_Down);
     zolva::test::settle();
     EXPECT_EQ(lines(scratch_ / "SALES.FTM")[0].substr(0, 5), "WEST ");
+}
+
+TEST_F(BrowseToolTest, ExitAsksTheOwnerAndOnlyThenClosesAndGoes)
+{
+    struct Owner : zolva::shell::CToolDocument {
+        bool agree = false;
+        int asked = 0;
+        int Confirm(std::int16_t, QWidget*, zolva::shell::CShellObject*, unsigned) override { return zolva::ui::IDNO; }
+        bool ToolClosing(zolva::shell::CShellObject*) override
+        {
+            ++asked;
+            return agree;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool byCloseBox;
+    };
+    for (const Case& c : {Case{"File > Exit", false}, Case{"the close box", true}}) {
+        Owner owner;
+        request_ = {QStringLiteral("SALES"), QString()};
+        QPointer<CBrowseTool> tool = new CBrowseTool(&request_, &owner, QString(), &area_);
+        ASSERT_TRUE(tool->Open()) << c.name;
+        tool->show();
+        zolva::test::settle();
+        auto leave = [&] {
+            if (c.byCloseBox)
+                tool->close();
+            else
+                tool->onCommand(browsecmd::Exit);
+            zolva::test::settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        leave();
+        ASSERT_FALSE(tool.isNull()) << c.name << ": the owner said no";
+        EXPECT_TRUE(tool->isVisible()) << c.name;
+        EXPECT_EQ(tool->views().size(), 1u) << c.name;
+        owner.agree = true;
+        leave();
+        EXPECT_EQ(owner.asked, 2) << c.name;
+        EXPECT_TRUE(tool.isNull()) << c.name << ": the browser is gone";
+        delete tool.data();
+    }
 }
 
 TEST_F(BrowseToolTest, TheSelectDialogRefusesOnCancelAndWritesTheValueChosen)
