@@ -259,7 +259,7 @@ CSubtotalItem* CByItem::AddSubtotalOuterAlso(const CSubtotalItem* templateItem, 
             if (column == this)
                 break;
             auto* by = dynamic_cast<CByItem*>(column);
-            if (by == nullptr || !by->subtotals_.empty())
+            if (by == nullptr || !by->IsBy() || !by->subtotals_.empty())
                 continue;
             CSubtotalItem* added = by->AddSubtotal(recompute);
             if (templateItem != nullptr) {

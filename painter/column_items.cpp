@@ -1039,22 +1039,6 @@ void CAcrossItem::SyncSortGroupEntry()
         entry_->SetVerbCode(ascending_ != 0 ? request::verb::kAcross : request::verb::kAcrossHigh);
 }
 
-// ---- CForItem
-
-void CForItem::WriteRequest(QString& out)
-{
-    out += QStringLiteral(" FOR ") + GetFieldName();
-    if (hidden_ != 0)
-        out += QStringLiteral(" NOPRINT");
-    out += QStringLiteral("\r\n") + forRowsText;
-}
-
-void CForItem::SyncSortGroupEntry()
-{
-    if (entry_ != nullptr)
-        entry_->SetVerbCode(request::verb::kFor);
-}
-
 // ---- CRowTotalItem
 
 CRowTotalItem::CRowTotalItem()

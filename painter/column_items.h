@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "painter/report_item.h"
+#include "request/for_rows.h"
 #include "request/format_dlg.h"
 #include "request/sort_group_list.h"
 
@@ -442,16 +443,29 @@ public:
     void SyncSortGroupEntry() override;
 };
 
-// The FOR sort row: a BY column whose request words are the FOR phrase and its rows.
+// The FOR sort row: a sort column whose request words are the FOR phrase and its rows, which
+// it owns. A new one holds one tag row labelled R1.
 class CForItem : public CByItem {
 public:
-    using CByItem::CByItem;
+    CForItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+             int titleValue = 0, int hGrid = -1, int vGrid = -1);
+    ~CForItem() override;
+    CForItem(const CForItem&) = delete;
+    CForItem& operator=(const CForItem&) = delete;
     int GetItemType() const override { return kind::kFor; }
+    bool IsBy() const override { return false; }
+    // The engine takes no subhead, subtotal or subfoot on a FOR field, and the request reader
+    // takes no ON phrase for one: the break commands are grey and do nothing.
     int GetCommandState(int command) override;
+    int OnCommand(int command) override;
     void WriteRequest(QString& out) override;
     void SyncSortGroupEntry() override;
-    // The FOR rows as the FOR-row writer writes them, after the FOR line.
-    QString forRowsText;
+    // Takes the rows over; null leaves the column without rows (it then cannot be written).
+    void SetRowData(std::unique_ptr<request::CForRowArray> rows);
+    request::CForRowArray* GetRowData() const { return rows_.get(); }
+
+private:
+    std::unique_ptr<request::CForRowArray> rows_;
 };
 
 class CRowTotalItem : public CColumnItem {

@@ -214,7 +214,7 @@ void CQueryWnd::SaveAs()
         shell::CShellServices().AddFileToAppViewers(QFileInfo(host->GetPath()).completeBaseName(), fullName);
     }
     host->RenameToolFile(this, fileName);
-    setWindowTitle(fullName);
+    setWindowTitle(TitleFor(fullName));
     savedRequestText_ = requestText_;
     savedStyleText_ = styleText_;
     shell::TrimTrailingBlanks(savedStyleText_);

@@ -164,6 +164,12 @@ QString NewStyleSheetName(const QString& painterName, const QString& directory)
     }
 }
 
+QString CQueryWnd::TitleFor(const QString& procedure)
+{
+    const QString name = QFileInfo(procedure).fileName();
+    return name.isEmpty() ? QStringLiteral("Report Painter") : name;
+}
+
 int CQueryWnd::OpenPainterCount()
 {
     return openPainters();
@@ -286,7 +292,7 @@ bool CQueryWnd::Open()
         activation_ = connect(area, &QMdiArea::subWindowActivated, this,
                               [this](QMdiSubWindow* window) { OnActivated(window == this); });
     }
-    const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
+    const QString title = TitleFor(procedureName_);
     if (area != nullptr) {
         // A useful size: most of the MDI area the painter's shared bars leave, as much as fits.
         ShowSharedWindows(true);
@@ -872,9 +878,9 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
     if (canvas_ == nullptr || field == nullptr)
         return;
     CPainterButtonBar* bar = SharedWindows().buttonBar;
-    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS; none latched prints.
+    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR; none latched prints.
     int kind = bar != nullptr ? bar->GetVerbIndex() : 0;
-    if (kind > 3)
+    if (kind > 4 || (kind == 4 && !bar->hasForButton()))
         kind = 0;
     canvas_->CreateColumn(kind, field, 1);
     canvas_->FlushRecalc();

@@ -165,6 +165,9 @@ public:
     void SetRemoteAnswers(int middleware, int hostLink);
 
     static int OpenPainterCount();
+    // The window's title for a procedure: its file name without the folders; "Report Painter"
+    // for a report not yet saved.
+    static QString TitleFor(const QString& procedure);
 
     // The canvas built from the request on Open.
     CReportWnd* canvas() const { return canvas_.get(); }

@@ -12,8 +12,7 @@ namespace zolva::painter {
 CColumnItem* CReportWnd::ConvertColumn(CColumnItem* column, int kind, int verbCode)
 {
     auto* old = dynamic_cast<CFieldColumnItem*>(column);
-    // A FOR column takes its rows from the FOR dialog, not from another column.
-    if (old == nullptr || kind < 0 || kind > 3)
+    if (old == nullptr || kind < 0 || kind > 4)
         return nullptr;
     const auto at = std::find(defaultList_.begin(), defaultList_.end(), column);
     if (at == defaultList_.end())
@@ -131,9 +130,7 @@ CColumnItem* CReportWnd::InsertFieldAfterCaret(shell::CZolField* field, CColumnI
     if (after != nullptr && std::find(defaultList_.begin(), defaultList_.end(), after) == defaultList_.end())
         after = nullptr;
     const int group = after != nullptr ? std::max(after->GetGroup(), 1) : 1;
-    // FOR columns are made by the FOR dialog with their rows; a field chosen as FOR becomes BY.
-    const int columnKind = insertionKind == 4 ? 2 : insertionKind;
-    CColumnItem* made = CreateColumn(columnKind, field, group);
+    CColumnItem* made = CreateColumn(insertionKind, field, group);
     if (made == nullptr)
         return nullptr;
     if (!made->IsAcross() && after != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "painter/break_items.h"
 #include "painter/column_items.h"
+#include "painter/field_pane.h"
 #include "painter/grid_dlgs.h"
 #include "painter/item_choosers.h"
 #include "request/define_dlg.h"
@@ -14,6 +15,7 @@
 #include "painter/item_prompts.h"
 #include "painter/multi_select_item.h"
 #include "painter/page_setup_dlg.h"
+#include "painter/painter_window.h"
 #include "painter/report_images_dlg.h"
 #include "painter/report_wnd.h"
 #include "painter/retrieval_limits_dlg.h"
@@ -130,6 +132,21 @@ QWidget* dialogParent()
 CReportWnd* wndOf(const CReportItem& item)
 {
     return dynamic_cast<CReportWnd*>(item.canvas());
+}
+
+// The computed field selected in the Fields pane while it shows the fields of the item's
+// painter; none otherwise.
+shell::CZolField* selectedRecapField(const CReportItem& item)
+{
+    const CPainterListPane* pane = SharedWindows().fieldsPane;
+    const CReportWnd* wnd = wndOf(item);
+    if (pane == nullptr || wnd == nullptr || pane->shownPainter() == nullptr)
+        return nullptr;
+    bool ours = false;
+    for (const QObject* at = wnd; at != nullptr && !ours; at = at->parent())
+        ours = at == pane->shownPainter();
+    shell::CZolField* field = ours ? pane->GetSelectedField() : nullptr;
+    return field != nullptr && field->GetKind() == 1 ? field : nullptr;
 }
 
 bool isComputed(const CReportItem& item)
@@ -531,7 +548,7 @@ int CByItem::GetCommandState(int command)
             return kEnabled;
         case cmd::kRecap:
             // A RECAP is of the computed field chosen in the field-list pane.
-            return kGrayed;
+            return enabledIf(selectedRecapField(*this) != nullptr);
         case cmd::kUnderline:
             return checkedIf(underline() != nullptr);
         case cmd::kSkipline:
@@ -548,11 +565,20 @@ int CByItem::GetCommandState(int command)
 
 int CForItem::GetCommandState(int command)
 {
+    if (command >= cmd::kSubhead && command <= cmd::kPagebreak)
+        return kGrayed;
     if (command == cmd::kKindPrint + 2)
         return kEnabled;
     if (command == cmd::kKindFor)
         return kChecked;
     return CByItem::GetCommandState(command);
+}
+
+int CForItem::OnCommand(int command)
+{
+    if (command >= cmd::kSubhead && command <= cmd::kPagebreak)
+        return 1;
+    return CByItem::OnCommand(command);
 }
 
 int CByItem::OnCommand(int command)
@@ -576,6 +602,13 @@ int CByItem::OnCommand(int command)
         case cmd::kRecomputeOuter:
             AddSubtotalOuterAlso(nullptr, command == cmd::kRecomputeOuter);
             break;
+        case cmd::kRecap: {
+            shell::CZolField* recap = selectedRecapField(*this);
+            if (recap == nullptr)
+                return 1;
+            AddRecap(recap);
+            break;
+        }
         case cmd::kUnderline:
             if (underline() != nullptr)
                 underline()->Delete();

@@ -253,7 +253,7 @@ bool CReportWnd::IsAcrossMember(const CReportItem& item) const
     if (LeadingAcrossCount() == 0)
         return false;
     const auto* column = dynamic_cast<const CColumnItem*>(&item);
-    if (column == nullptr || column->IsAcross() || column->IsBy())
+    if (column == nullptr || column->IsAcross() || column->IsBy() || column->GetItemType() == kind::kFor)
         return false;
     return column->GetGroup() == acrossGroup_;
 }
@@ -609,7 +609,7 @@ void CReportWnd::LayoutReport(int form)
         CItemPart* part = AddPart(item, holder, record.kind, rect, heights[static_cast<size_t>(record.line)], 0);
         reportWidth_ = std::max(reportWidth_, range.second);
         if (hasAcross && column != nullptr) {
-            if (column->IsBy() || column->GetItemType() == kind::kRank)
+            if (column->IsBy() || column->GetItemType() == kind::kFor || column->GetItemType() == kind::kRank)
                 byRight = std::max(byRight, range.second);
             if (column->IsVerbColumn() && IsAcrossMember(*column) && record.kind != caption::kRule)
                 valueArea = valueArea.isNull() ? part->rect.adjusted(0, 0, 4, 0)
@@ -732,23 +732,44 @@ void CReportWnd::BreakPanels()
     std::map<const CReportItem*, int> seenAt;
     int shift = 0;
     int panels = panelCount_;
-    for (const auto& part : parts_) {
-        CReportItem* drawer = part->owner;
-        CColumnItem* column = drawer != nullptr && drawer->IsColumn() ? ColumnOf(drawer) : nullptr;
+    const auto columnOf = [this](const CItemPart& part) -> CColumnItem* {
+        CReportItem* drawer = part.owner;
+        return drawer != nullptr && drawer->IsColumn() ? ColumnOf(drawer) : nullptr;
+    };
+    const auto listIndex = [this](const CColumnItem* column) {
+        return std::find(defaultList_.begin(), defaultList_.end(), column) - defaultList_.begin();
+    };
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        CItemPart& part = *parts_[i];
+        CColumnItem* column = columnOf(part);
         if (column == nullptr)
             continue;
-        part->rect.translate(shift, 0);
-        const int left = part->rect.left();
-        const int right = part->rect.left() + part->rect.width() + 4;
+        part.rect.translate(shift, 0);
+        const int left = part.rect.left();
+        const int right = part.rect.left() + part.rect.width() + 4;
         const auto seen = seenAt.find(column);
         if (seen != seenAt.end() && seen->second == left - shift)
             continue;
         seenAt[column] = left - shift;
         if (left / w != (right - 1) / w && right - left <= w) {
             const int move = (left / w + 1) * w - left;
-            part->rect.translate(move, 0);
+            part.rect.translate(move, 0);
             shift += move;
             panels = std::max(panels, (right + move - 1) / w + 1);
+            // The ACROSS cells that start where the part started head it and go with it: those
+            // of the outer ACROSS columns for an ACROSS part, every ACROSS column's for a part of
+            // a column under the ACROSS headings.
+            const bool across = column->IsAcross();
+            if (!across && !IsAcrossMember(*column))
+                continue;
+            for (size_t j = 0; j < i; ++j) {
+                CItemPart& earlier = *parts_[j];
+                CColumnItem* heading = columnOf(earlier);
+                if (heading == nullptr || !heading->IsAcross() || earlier.rect.left() != left)
+                    continue;
+                if (!across || listIndex(heading) < listIndex(column))
+                    earlier.rect.translate(move, 0);
+            }
         }
     }
     reportWidth_ = 0;

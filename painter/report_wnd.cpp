@@ -404,7 +404,7 @@ bool CReportWnd::InCurrentAcrossGroup(const CColumnItem& column) const
 {
     if (defaultList_.empty() || !defaultList_.front()->IsAcross())
         return false;
-    if (column.IsAcross() || column.IsBy())
+    if (column.IsAcross() || column.IsBy() || column.GetItemType() == kind::kFor)
         return false;
     return column.GetGroup() == defaultList_.front()->GetGroup();
 }
@@ -478,6 +478,10 @@ CColumnItem* CReportWnd::CreateColumn(int columnKind, shell::CZolField* field, i
         case 2:
             column = std::make_unique<CByItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
                                                reportVGrid_);
+            break;
+        case 4:
+            column = std::make_unique<CForItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
+                                                reportVGrid_);
             break;
         default:
             column = std::make_unique<CAcrossItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0,
@@ -655,6 +659,8 @@ int CReportWnd::BuildCanvasFromRequest()
             if (sort.merged == 0 && sort.field != nullptr)
                 BuildSortColumn(sort, g + 1);
         }
+        if (group.forField != nullptr && group.forField->field != nullptr)
+            BuildForColumn(*group.forField, g + 1);
         for (int v = 0; v < group.verbFields.GetCount(); ++v) {
             const request::CVerbField& verb = *group.verbFields.Item(v);
             if (verb.field != nullptr)
@@ -719,6 +725,14 @@ bool CReportWnd::ValidateRequest(QString* message) const
 {
     if (!CheckReportFields(message))
         return false;
+    for (CColumnItem* column : defaultList_) {
+        const auto* rows = column->GetItemType() == kind::kFor ? static_cast<CForItem*>(column)->GetRowData() : nullptr;
+        if (column->GetItemType() == kind::kFor && (rows == nullptr || rows->GetCount() == 0)) {
+            if (message != nullptr)
+                *message = request::ForMessageText(request::formsg::kForNoRows, column->GetFieldName());
+            return false;
+        }
+    }
     CVerbColumnItem* lastVerb = nullptr;
     int group = 0;
     bool groupHasVerb = true;
@@ -824,6 +838,9 @@ void CReportWnd::WriteVerbPhrases(QString& text)
             break;
         column->WriteRequest(text);
     }
+    // FOR rows end their last line; what follows starts a line of its own.
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
     for (CColumnItem* column : defaultList_) {
         if (column->IsBy())
             static_cast<CByItem*>(column)->WriteBreakItems(text);

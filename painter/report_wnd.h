@@ -337,6 +337,8 @@ protected:
 
 private:
     void BuildSortColumn(const request::CSortField& sort, int group);
+    // The FOR column of a verb command; it takes the entry's rows over.
+    void BuildForColumn(request::CForField& entry, int group);
     void BuildBreakItems(CByItem& by, const request::CSortField& sort);
     void BuildVerbColumn(const request::CVerbField& verb, bool aggregate, int group);
     void BuildPageText(CReportItem& item, const request::CHeadingBlock& block);

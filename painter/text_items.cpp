@@ -2,8 +2,10 @@
 #include "painter/text_items.h"
 
 #include "painter/painter_menus.h"
+#include "painter/printer_dc.h"
 #include "painter/report_canvas.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 namespace zolva::painter {
@@ -88,8 +90,12 @@ void CTextLinesItem::DrawCaption(QPainter& dc, const CItemPart& part, QPoint ori
         return;
     const QStringList lines = QString(text_).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     origin += QPoint(GetLeftExtension(), 2);
+    const QFontMetrics metrics(CPrinterDC::CreateFont(GetScreenFont()));
     for (const QString& line : lines) {
-        DrawPartText(dc, part, origin, line);
+        QPoint at = origin;
+        if (CentresLines())
+            at.setX(part.rect.left() + (part.rect.width() - metrics.horizontalAdvance(line)) / 2);
+        DrawPartText(dc, part, at, line);
         origin.ry() += GetLineHeight();
     }
 }
@@ -107,6 +113,16 @@ void CTextLinesItem::SetElements(const request::CHeadingElementList& elements)
 }
 
 CPageHeadItem::CPageHeadItem() = default;
+
+bool CPageHeadItem::CentresLines() const
+{
+    return canvas() != nullptr && canvas()->HeadingCenter();
+}
+
+bool CPageFootItem::CentresLines() const
+{
+    return canvas() != nullptr && canvas()->FootingCenter();
+}
 
 CPageHeadItem::CPageHeadItem(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
                              int hGrid, int vGrid)

@@ -30,6 +30,8 @@ public:
 
     virtual void SetText(const QString& text) { text_ = text; }
     virtual QString GetBandCaption() const { return {}; }
+    // Whether the lines are drawn centred in the part (HEADING CENTER, FOOTING CENTER).
+    virtual bool CentresLines() const { return false; }
     const QString& text() const { return text_; }
     void SetConditionText(const QString& text) { condition_ = text; }
     const QString& conditionText() const { return condition_; }
@@ -63,6 +65,7 @@ public:
     void InitPopupMenu(QMenu& menu) override;
     void WriteRequest(QString& out) override;
     QString GetBandCaption() const override { return QStringLiteral("Page Heading"); }
+    bool CentresLines() const override;
 };
 
 class CPageFootItem : public CPageTextItem {
@@ -77,6 +80,7 @@ public:
     void InitPopupMenu(QMenu& menu) override;
     void WriteRequest(QString& out) override;
     QString GetBandCaption() const override { return QStringLiteral("Page Footing"); }
+    bool CentresLines() const override;
 };
 
 }  // namespace zolva::painter

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "request/for_rows.h"
 #include "request/style_records.h"
 #include "shell/field_list.h"
 
@@ -154,11 +155,11 @@ public:
     std::int16_t groupsOf = 0;
 };
 
-// The FOR field of a verb command. Its rows are the painter's FOR rows; the field keeps only
-// their place here.
+// The FOR field of a verb command with its rows, in request order; the canvas's FOR column
+// takes the rows over when it is built.
 class CForField : public CFieldEntry {
 public:
-    void* rows = nullptr;
+    std::unique_ptr<CForRowArray> rows;
 };
 
 // One verb command with its phrases. The group does not destroy its FOR field.

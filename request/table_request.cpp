@@ -3,6 +3,7 @@
 // the text itself.
 #include "request/table_request.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/qnparse/request_tree.h"
@@ -59,6 +60,7 @@ private:
     bool fieldReference(const QString& text, bool singular);
     bool computed(int32_t node, bool recap, Computed& out);
     bool sortPhrase(int32_t node, bool across);
+    bool forPhrase(int32_t node);
     bool onField(int32_t fieldNode);
     bool breakClause(CSortField& sort, int32_t node, QString*& condition);
     QString whenText();
@@ -162,8 +164,7 @@ bool RequestWalk::clause(int32_t node)
         case kind::kAcross:
             return sortPhrase(node, true);
         case kind::kFor:
-            // The FOR rows are not modelled yet: the request would lose them at the next Save.
-            return refuse(msg::kPhraseNotSupported, QStringLiteral("FOR"));
+            return forPhrase(node);
         case kind::kHeading:
             return heading(node, false);
         case kind::kFooting:
@@ -421,6 +422,85 @@ bool RequestWalk::sortPhrase(int32_t node, bool across)
                     sort->limit = static_cast<std::int16_t>(token(item).toInt());
         }
     }
+    return true;
+}
+
+// The FOR phrase: its field from the tree, NOPRINT and the rows from the text that follows the
+// field's name. Every cursor moves past the rows, whose words (RECAP, WHEN EXISTS) belong to
+// no later phrase.
+bool RequestWalk::forPhrase(int32_t node)
+{
+    if (current_ == nullptr) {
+        newGroup(true);
+        openedBySort_ = true;
+    }
+    const int32_t fieldNode = first(node);
+    if (fieldNode == 0 || kindOf(fieldNode) != kind::kField)
+        return false;
+    const QString name = token(fieldNode);
+    CZolField* field = find(name);
+    if (field == nullptr)
+        return refuse(msg::kFieldNotFound, name);
+    if (current_->forField != nullptr)
+        return refuse(msg::kPhraseNotSupported, QStringLiteral("FOR"));
+
+    const QStringList& lines = r_.lines_;
+    TextCursor at = cursor(CTableRequest::kGeneralCursor);
+    if (!FindRequestWord(lines, at, QStringLiteral("FOR"), true) || !FindRequestWord(lines, at, name, true))
+        return refuse(msg::kParseError);
+    // The text from the cursor on, lines joined by line ends; offsets map back to cursors.
+    QString text = at.line < lines.size() ? lines[at.line].mid(at.column) : QString();
+    for (qsizetype i = at.line + 1; i < lines.size(); ++i)
+        text += QStringLiteral("\r\n") + lines[i];
+    const auto cursorAt = [&](qsizetype offset) {
+        TextCursor place = at;
+        qsizetype left = offset;
+        qsizetype room = at.line < lines.size() ? lines[at.line].size() - at.column : 0;
+        while (left > room && place.line + 1 < lines.size()) {
+            left -= room + 2;
+            ++place.line;
+            place.column = 0;
+            room = lines[place.line].size();
+        }
+        place.column += static_cast<int>(std::max<qsizetype>(left, 0));
+        return place;
+    };
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    auto entry = std::make_unique<CForField>();
+    entry->field = field;
+    static const QLatin1String kNoPrint("NOPRINT");
+    if (text.mid(start, kNoPrint.size()) == kNoPrint &&
+        (start + kNoPrint.size() == text.size() || text[start + kNoPrint.size()].isSpace())) {
+        entry->notPrinted = 1;
+        start += kNoPrint.size();
+    }
+    // A phrase word where the first row should stand: the engine refuses a FOR without rows.
+    static const char* const kPhrases[] = {"END",   "RUN",     "ON",      "BY",  "ACROSS", "WHERE",
+                                           "IF",    "HEADING", "FOOTING", "SUM", "PRINT",  "COUNT",
+                                           "WRITE", "LIST",    "ADD",     "FOR", "TABLE"};
+    qsizetype wordStart = start;
+    while (wordStart < text.size() && text[wordStart].isSpace())
+        ++wordStart;
+    qsizetype wordEnd = wordStart;
+    while (wordEnd < text.size() && !text[wordEnd].isSpace())
+        ++wordEnd;
+    const QString firstWord = text.mid(wordStart, wordEnd - wordStart);
+    if (firstWord.isEmpty() || std::any_of(std::begin(kPhrases), std::end(kPhrases), [&](const char* phrase) {
+            return firstWord.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0;
+        }))
+        return refuse(msg::kParseError);
+    entry->rows = std::make_unique<CForRowArray>();
+    int end = 0;
+    if (!OpenForRows(text.mid(start), *entry->rows, end))
+        return false;
+    const TextCursor after = cursorAt(start + end);
+    for (TextCursor& each : r_.cursors_)
+        if (each.line < after.line || (each.line == after.line && each.column < after.column))
+            each = after;
+    current_->forField = entry.get();
+    r_.forFields.push_back(std::move(entry));
     return true;
 }
 

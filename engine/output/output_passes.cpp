@@ -521,6 +521,15 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
         if (k != pass.countingLevel)
             bind(srt.descriptorField(k), value, key.dataType(), length);
     }
+    // A column that is not printed gives way to a BY key of its field: under SUM it holds the
+    // group's sum, where the key holds the group's value.
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const auto isByKey = [&](int32_t field) {
+        for (int32_t k = 1; k <= byKeys; ++k)
+            if (k != pass.countingLevel && srt.descriptorField(k) == field)
+                return true;
+        return false;
+    };
     // Columns of a field's own values last, so that they win over its prefixed columns.
     for (const bool plain : {false, true}) {
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
@@ -529,6 +538,8 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
             const bool own = op == 0 || op == 5 || op == 6 || op == 8;
             const bool valued = own || op == 1 || op == 2 || op == 3;
             if (!valued || own != plain)
+                continue;
+            if (hold.columnNoPrint(m) && isByKey(srt.descriptorField(SRTBLK::kMaxKeys + m)))
                 continue;
             const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
             bind(srt.descriptorField(SRTBLK::kMaxKeys + m),

@@ -70,6 +70,8 @@ private:
     void rowTotal();
     void computeTexts();
     bool storeCode();
+    bool addHiddenColumns();
+    bool hasReference(int32_t field) const;
     bool placeDisplayColumn(int32_t field);
     bool countDisplayColumn();
     void refuseColumn();
@@ -80,6 +82,7 @@ private:
     int32_t absMode_;
     int16_t bitStringWords_ = 0;
     int32_t elementPosition_ = 0;  // the code list element of the last code stored
+    int32_t dataFields_ = 0;       // the fields of the data source and its DEFINE fields
     REQSTS reqsts_;
     FLDTAB fldtab_;
     HOLDBLK holdblk_;
@@ -96,6 +99,7 @@ void ComputeCompiler::run()
     // The reader is not kept and put back around the compilation: it must stand behind what the
     // compiler read, where the calling phrase goes on.
     const int32_t base = fldtab_.sourceFieldCount();
+    dataFields_ = std::clamp(base + fldtab_.virtualFieldCount(), 0, FLDTAB::kMaxFields);
     bitStringWords_ = static_cast<int16_t>((fldtab_.virtualFieldCount() + base + 31) / 32 + 8);
     expctx_.setCompileMode(static_cast<int16_t>(absMode_));
     wrkare_.clearCompileHeader();
@@ -192,6 +196,8 @@ void ComputeCompiler::computeTexts()
                 std::copy(header.begin(), header.end(), kept.begin());
             continue;
         }
+        if (absMode_ == 3 && !when && !addHiddenColumns())
+            return;
         if (!storeCode())
             return;
         const int32_t field = record_.field();
@@ -256,6 +262,44 @@ bool ComputeCompiler::storeCode()
         if (std::byte* element = rtPoolPlace(4 * elementPosition_, 4))
             storeLittle<int32_t>(element, link);
     return true;
+}
+
+// A display column computes from the row's columns: a field it names that no column shows
+// becomes a column of the verb that is not printed, before the computed one, so that the row
+// carries its value (summed under SUM, as the verb's other columns). The sort keys the request
+// has so far give their own values.
+bool ComputeCompiler::addHiddenColumns()
+{
+    const int32_t keys = std::clamp(brkblk_.sortKeyCount(), 0, BRKBLK::kMaxSortKeys);
+    for (int32_t f = 1; f <= dataFields_; ++f) {
+        if (f == record_.field() || !record_.usesField(f) || hasReference(f))
+            continue;
+        bool key = false;
+        for (int32_t k = 1; k <= keys && !key; ++k)
+            key = brkblk_.keyField(k) == f;
+        if (key)
+            continue;
+        if (!countDisplayColumn() || !placeDisplayColumn(f))
+            return false;
+        holdblk_.setColumnNoPrint(holdblk_.runningColumnCount(), true);
+        const auto column = static_cast<int16_t>(holdblk_.rowTotalColumns() + holdblk_.dataColumnCount());
+        if (!record_.addReference(static_cast<int16_t>(f), column)) {
+            rtMessage(msg::kNoWorkSpace);
+            setError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ComputeCompiler::hasReference(int32_t field) const
+{
+    int32_t steps = 0;
+    for (int32_t k = record_.referenceHead() / 2; CodeRecord::isReferenceLink(k) && steps < CodeRecord::kMaxReferences;
+         k = record_.referenceNext(k), ++steps)
+        if (record_.referenceField(k) == field)
+            return true;
+    return false;
 }
 
 // One display column more for the verb level; a 97th is refused.

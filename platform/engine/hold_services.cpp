@@ -159,6 +159,7 @@ namespace {
 struct DescriptionField {
     std::string name, alias, format, title;
     bool indexed = false;
+    bool missing = false;
 };
 
 struct DescriptionSegment {
@@ -218,13 +219,14 @@ void HOLDR6()
 }
 
 void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed,
-            std::string_view title)
+            std::string_view title, bool missing)
 {
     Description& d = description();
     if (d.segments.empty())
         d.segments.push_back({"S1", "S0", 0, false, {}});
     d.segments.back().fields.push_back({std::string(trimmedName(field)), std::string(trimmedName(alias)),
-                                        std::string(trimmedName(format)), std::string(trimmedName(title)), indexed});
+                                        std::string(trimmedName(format)), std::string(trimmedName(title)), indexed,
+                                        missing});
 }
 
 int32_t HOLDR2()
@@ -249,6 +251,8 @@ int32_t HOLDR2()
             text += "FIELDNAME=" + field.name + ", ALIAS=" + field.alias + ", USAGE=" + field.format;
             if (field.indexed)
                 text += ", FIELDTYPE=I";
+            if (field.missing)
+                text += ", MISSING=ON";
             if (!field.title.empty()) {
                 std::string quoted;
                 for (char c : field.title)

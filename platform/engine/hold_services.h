@@ -59,7 +59,8 @@ std::string takePlantedCommand();
 //   HOLDR() begins the description; HOLDR4() writes the file record.
 //   HOLDR5(segment, parent, segtype) writes a segment record with its SEGTYPE, HOLDR6() marks
 //     it as one of an existing database (its description is kept as it is).
-//   HOLDR1(field, alias, format, indexed, title) writes a field record of the current segment.
+//   HOLDR1(field, alias, format, indexed, title, missing) writes a field record of the current
+//     segment; missing marks a field whose values may be missing (MISSING=ON).
 //   HOLDR2() ends the description: a new database's master is written by temporary file and
 //     rename, marked as written by HOLD. Answers 0, or 350 when the file could not be written.
 //   CLRHMODE() ends the mode and forgets what was gathered.
@@ -69,7 +70,7 @@ void HOLDR4();
 void HOLDR5(std::string_view segment, int32_t parent, std::string_view segtype = "S1");
 void HOLDR6();
 void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed,
-            std::string_view title = {});
+            std::string_view title = {}, bool missing = false);
 int32_t HOLDR2();
 void CLRHMODE();
 

@@ -98,6 +98,13 @@ bool serverInfo(std::string_view interfaceName, ServerInfo& info)
 
 namespace {
 
+// The data source an interface connects to of its own: its source, else its server, else the
+// source of its name.
+std::string ownSource(const std::string& name, const Interface& i)
+{
+    return !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
+}
+
 std::string withoutPassword(std::string text, const std::string& password)
 {
     for (size_t at; !password.empty() && (at = text.find(password)) != std::string::npos;)
@@ -107,6 +114,17 @@ std::string withoutPassword(std::string text, const std::string& password)
 
 }  // namespace
 
+std::string serverRefusal(std::string_view interfaceName, std::string_view source, std::string_view diagnostic)
+{
+    const std::string name = win::upperCopy(win::trimBlanks(interfaceName));
+    std::string wanted(win::trimBlanks(source));
+    if (wanted.empty()) {
+        const auto known = interfaces().find(name);
+        wanted = known != interfaces().end() ? ownSource(name, known->second) : name;
+    }
+    return name + " " + wanted + ": " + std::string(diagnostic);
+}
+
 odbc::Connection* serverConnection(std::string_view interfaceName, std::string_view source, std::string& diagnostic)
 {
     const std::string name = win::upperCopy(win::trimBlanks(interfaceName));
@@ -114,7 +132,7 @@ odbc::Connection* serverConnection(std::string_view interfaceName, std::string_v
     // stays unknown to SERVERINFO.
     const auto known = interfaces().find(name);
     Interface& i = known != interfaces().end() ? known->second : unnamedInterfaces()[name];
-    const std::string own = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
+    const std::string own = ownSource(name, i);
     const std::string wanted(win::trimBlanks(source));
     if (wanted.empty() || wanted == own) {
         if (!i.connection)

@@ -40,6 +40,10 @@ bool serverInfo(std::string_view interface, ServerInfo& info);
 // Nothing, with the driver's message (never the password) in diagnostic, when none can be made.
 odbc::Connection* serverConnection(std::string_view interface, std::string_view source, std::string& diagnostic);
 
+// The insert of the refusal of a connection: the interface, the data source it was to reach
+// (its own when source is empty) and the driver's message, as SQL kw SET tells it.
+std::string serverRefusal(std::string_view interface, std::string_view source, std::string_view diagnostic);
+
 // Whether a master's SUFFIX names a database interface reached through ODBC (SQLODBC, SQLORA …).
 bool isServerSuffix(std::string_view suffix);
 

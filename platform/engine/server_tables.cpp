@@ -246,7 +246,7 @@ DescribeOutcome describeServerTables(std::string_view interfaceName, std::string
     odbc::Connection* connection = serverConnection(suffix, {}, diagnostic);
     if (connection == nullptr) {
         out.message = msg::kServerNotConnected;
-        out.insert = suffix + ": " + diagnostic;
+        out.insert = serverRefusal(suffix, {}, diagnostic);
         return out;
     }
     ServerInfo info;
@@ -354,7 +354,7 @@ ServerTarget serverTarget(const std::string& masterPath, std::string_view interf
     std::string diagnostic;
     target.connection = serverConnection(interfaceName, access->source, diagnostic);
     if (target.connection == nullptr)
-        target.failure = {msg::kServerNotConnected, win::upperCopy(interfaceName) + ": " + diagnostic};
+        target.failure = {msg::kServerNotConnected, serverRefusal(interfaceName, access->source, diagnostic)};
     return target;
 }
 
@@ -482,11 +482,11 @@ ServerRead readServerTable(const zoldb::Layout& layout, const std::string& maste
         return out;
     }
     std::string diagnostic;
-    odbc::Connection* connection =
-        serverConnection(interfaceName, !source.empty() ? source : std::string_view(access->source), diagnostic);
+    const std::string_view wanted = !source.empty() ? source : std::string_view(access->source);
+    odbc::Connection* connection = serverConnection(interfaceName, wanted, diagnostic);
     if (connection == nullptr) {
         out.message = msg::kServerNotConnected;
-        out.insert = win::upperCopy(interfaceName) + ": " + diagnostic;
+        out.insert = serverRefusal(interfaceName, wanted, diagnostic);
         return out;
     }
     const zoldb::SegmentLayout& segment = layout.segments.front();

@@ -279,6 +279,61 @@ with open(sys.argv[1], 'w') as out:
     }
 }
 
+// A sort key of a field that may be missing is an empty cell where its value is missing, read
+// by each format's reader; a key of 0 stays 0.
+TEST_F(HoldBinaryTest, AMissingSortKeyIsAnEmptyCell)
+{
+    const std::vector<std::string> keyed = {"PRINT SALE_DATE", "BY RETURNS", "IF STORE_CODE EQ E102",
+                                            "IF SALE_DATE LT 19950110"};
+    const std::vector<const char*> words = {"DBASE2", "DBASE", "WKS", "WK1", "EXCEL", "SAS", "SPSS", "STATA"};
+    std::vector<std::string> lines;
+    const auto format = [](const char* word) {
+        return *std::find_if(kFormats.begin(), kFormats.end(),
+                             [&](const Format& f) { return std::string(f.word) == word; });
+    };
+    for (const char* word : words) {
+        const std::vector<std::string> more = request(keyed, "HOLD AS " + name('K', format(word)) + " FORMAT " + word);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    const Outcome outcome = engine_.run(lines);
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    // The key cells of the last two rows: missing, then 0.
+    const auto check = [](const Rows& rows, const std::string& reader) {
+        SCOPED_TRACE(reader);
+        ASSERT_GE(rows.size(), 2u);
+        const auto& missing = rows[rows.size() - 2];
+        const auto& zero = rows.back();
+        ASSERT_FALSE(missing.empty());
+        ASSERT_FALSE(zero.empty());
+        EXPECT_TRUE(missingCell(missing[0])) << missing[0];
+        EXPECT_EQ(zero[0], "0.00");
+    };
+    const DbaseTwo table = readDbaseTwo(slurp(dir() / file('K', format("DBASE2"))));
+    ASSERT_EQ(table.fault, "");
+    Rows rows;
+    for (const auto& row : table.rows)
+        rows.push_back(figures(row));
+    check(rows, "dBASE II checker");
+
+    if (!onPath("soffice") || !onPath("readstat"))
+        ZOLVA_SKIP_MISSING() << "LibreOffice or readstat is not installed";
+    std::vector<std::string> command = {"soffice",    "-env:UserInstallation=file://" + (dir() / "profile").string(),
+                                        "--headless", "--convert-to",
+                                        "csv",        "--outdir",
+                                        "lo"};
+    for (const char* word : {"DBASE", "WKS", "WK1", "EXCEL"})
+        command.push_back(file('K', format(word)));
+    ASSERT_EQ(runReader(command, dir()), 0) << slurp(dir() / "reader.log");
+    for (const char* word : {"DBASE", "WKS", "WK1", "EXCEL"})
+        check(splitRows(slurp(dir() / "lo" / (name('K', format(word)) + ".csv")), ','),
+              std::string("LibreOffice ") + word);
+    for (const char* word : {"SAS", "SPSS", "STATA"}) {
+        const std::string out = "rs-" + name('K', format(word)) + ".csv";
+        ASSERT_EQ(runReader({"readstat", file('K', format(word)), out}, dir()), 0) << slurp(dir() / "reader.log");
+        check(splitRows(slurp(dir() / out), ','), std::string("readstat ") + word);
+    }
+}
+
 // What the binary formats refuse, through real requests: the message, no HOLDING line and no file
 // (nor a temporary one) left.
 TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)

@@ -338,6 +338,23 @@ TEST_F(HoldFilesTest, MissingOnAndOff)
     EXPECT_EQ(file("COFF.PRN"), "1995/01/04,0\n1995/01/09,0\n");
     EXPECT_NE(file("ON.MAS").find("MISSING=ON"), std::string::npos);
     EXPECT_EQ(file("OFF.MAS").find("MISSING=ON"), std::string::npos);
+
+    // A sort key that may be missing is held as the other columns are.
+    const auto keyed = [](const std::string& hold) {
+        return std::vector<std::string>{
+            "TABLE FILE SALES",         "PRINT SALE_DATE",  "BY RETURNS", "IF STORE_CODE EQ E102",
+            "IF SALE_DATE LT 19950110", "ON TABLE " + hold, "END"};
+    };
+    const Outcome keys =
+        engine_.run(joined({keyed("HOLD AS KON"), keyed("HOLD AS KOFF MISSING OFF"), keyed("HOLD AS KCON FORMAT COMMA"),
+                            keyed("HOLD AS KCOFF FORMAT COMMA MISSING OFF"), keyed("HOLD AS KD FORMAT DIF")}));
+    ASSERT_TRUE(keys.messages.empty()) << keys.output;
+    EXPECT_EQ(file("KON.FTM"), "  .19950104\n  019950109\n");
+    EXPECT_EQ(file("KOFF.FTM"), "  019950104\n  019950109\n");
+    EXPECT_EQ(file("KCON.PRN"), ",1995/01/04\n0,1995/01/09\n");
+    EXPECT_EQ(file("KCOFF.PRN"), "0,1995/01/04\n0,1995/01/09\n");
+    EXPECT_NE(file("KD.DIF").find("BOT\n0,0\nNA\n1,0\n\"1995/01/04\"\n-1,0\nBOT\n0,0\nV\n"), std::string::npos)
+        << file("KD.DIF");
 }
 
 }  // namespace

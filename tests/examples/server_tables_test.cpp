@@ -216,7 +216,7 @@ TEST_F(ServerTablesTest, DescribeKeepsOtherMastersAndRefusesWhatItCannotRead)
          {"(ZOL10718)", "(ZOL10725) NO SERVER TABLE MATCHES: nothing*"}},
         {"no source",
          {"SQL SQLODBC SET SOURCE NOSUCH", "SQL SQLODBC DESCRIBE *"},
-         {"(ZOL10719)", "(ZOL10719) SERVER NOT CONNECTED: SQLODBC: IM002"}},
+         {"(ZOL10719)", "(ZOL10719) SERVER NOT CONNECTED: SQLODBC NOSUCH: IM002"}},
     };
     for (const Case& c : cases) {
         const Outcome o = run_.run(c.lines);
@@ -235,6 +235,42 @@ TEST_F(ServerTablesTest, DescribeKeepsOtherMastersAndRefusesWhatItCannotRead)
     ASSERT_EQ(run_.run({"SQL SQLODBC SET SOURCE ZTEST", "SQL SQLODBC DESCRIBE staff"}).messages.size(), 2u);
     const Outcome again = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "SQL SQLODBC DESCRIBE staff"});
     EXPECT_EQ(again.messages.back().rfind("(ZOL10722)", 0), 0u) << again.output;
+    // A source no driver knows, named by USE ... ON or by the access file, is named in the
+    // refusal of a report and of a HOLD.
+    const fs::path accessFile = run_.directory() / "STAFF.ACX";
+    const std::string access = slurp(accessFile);
+    const size_t source = access.find("SOURCE='ZTEST'");
+    ASSERT_NE(source, std::string::npos) << access;
+    std::string elsewhere = access;
+    elsewhere.replace(source, 14, "SOURCE='ELSEWHERE'");
+    struct Refusal {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string accessText;
+        const char* source;
+    };
+    const std::vector<Refusal> refusals = {
+        {"USE ON a source",
+         {"SQL SQLODBC SET SOURCE ZTEST", "USE", "STAFF ON NOSUCH", "END", "TABLE FILE STAFF", "PRINT NAME", "END"},
+         access,
+         "NOSUCH"},
+        {"the access file's source", {"TABLE FILE STAFF", "PRINT NAME", "END"}, elsewhere, "ELSEWHERE"},
+        {"a HOLD on the access file's source",
+         {"TABLE FILE SALES", "SUM UNITS BY REGION", "ON TABLE HOLD AS STAFF FORMAT SQLODBC", "END"},
+         elsewhere,
+         "ELSEWHERE"},
+    };
+    for (const Refusal& r : refusals) {
+        std::ofstream(accessFile, std::ios::binary) << r.accessText;
+        const Outcome refused = run_.run(r.lines);
+        ASSERT_FALSE(refused.messages.empty()) << r.name << "\n" << refused.output;
+        EXPECT_EQ(refused.messages.back().rfind(
+                      std::string("(ZOL10719) SERVER NOT CONNECTED: SQLODBC ") + r.source + ": IM002", 0),
+                  0u)
+            << r.name << "\n"
+            << refused.output;
+    }
+    std::ofstream(accessFile, std::ios::binary) << access;
     ASSERT_TRUE(sqliteRun(sources_.databasePath(), "ALTER TABLE staff RENAME TO gone"));
     const Outcome missing = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "PRINT NAME", "END"});
     ASSERT_FALSE(missing.messages.empty()) << missing.output;
@@ -415,7 +451,7 @@ TEST_F(ServerTablesTest, UseOnASourceReadsItsTable)
         run_.run({"SQL SQLODBC SET SOURCE ZPG", logon, password, "TABLE FILE STAFF", "SUM SALARY BY DEPT", "END"});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     ASSERT_FALSE(down.messages.empty()) << down.output;
-    EXPECT_EQ(down.messages.back().rfind("(ZOL10719) SERVER NOT CONNECTED: SQLODBC: ", 0), 0u) << down.output;
+    EXPECT_EQ(down.messages.back().rfind("(ZOL10719) SERVER NOT CONNECTED: SQLODBC ZPG: ", 0), 0u) << down.output;
     EXPECT_EQ(down.output.find(cluster.password()), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -565,6 +566,69 @@ TEST_F(ZolvaDatabaseTest, ALoadBeyondTheFileSizeLimitKeepsTheOldDatabase)
     EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
               std::vector<std::string>{std::to_string(records.size())});
     EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+// A field that may be missing stays so in the held database: its master says MISSING=ON, the
+// missing values are kept as NULL, and a report on the database shows them as the one on the
+// flat file does, for text, integer, packed, floating and date fields, as sort keys and under
+// them. MISSING OFF holds them as zeros and blanks, with a master that says nothing of them.
+TEST_F(ZolvaDatabaseTest, AHeldDatabaseKeepsItsMissingValues)
+{
+    for (const char* name : {"MISS.MAS", "MISS.FTM"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "missing" / name, run_.directory() / name);
+    const std::vector<std::string> mayBeMissing = {"NOTE", "QTY", "COST", "RATE", "DUE"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> report;
+        std::vector<std::string> held;  // the fields the database holds
+    };
+    const std::vector<Case> cases = {
+        {"in entry order", {"PRINT ITEM NOTE QTY COST RATE DUE"}, {"ITEM", "NOTE", "QTY", "COST", "RATE", "DUE"}},
+        {"under a key", {"PRINT NOTE QTY COST RATE DUE", "BY ITEM"}, {"ITEM", "NOTE", "QTY", "COST", "RATE", "DUE"}},
+        {"a text key that may be missing", {"SUM QTY COST RATE", "BY NOTE"}, {"NOTE", "QTY", "COST", "RATE"}},
+        {"a date key that may be missing", {"SUM QTY COST", "BY DUE"}, {"DUE", "QTY", "COST"}},
+    };
+    const auto lines = [](const std::string& file, const std::vector<std::string>& report, const char* hold) {
+        std::vector<std::string> request = {"TABLE FILE " + file};
+        request.insert(request.end(), report.begin(), report.end());
+        if (hold != nullptr)
+            request.emplace_back(hold);
+        request.emplace_back("END");
+        return request;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome held = run_.run(lines("MISS", c.report, "ON TABLE HOLD AS MISSDB FORMAT ZOLVA"));
+        ASSERT_TRUE(held.messages.empty()) << held.output;
+        const std::string master = slurp(run_.directory() / "MISSDB.MAS");
+        for (const std::string& field : c.held) {
+            const size_t at = master.find("FIELDNAME=" + field + ",");
+            ASSERT_NE(at, std::string::npos) << master;
+            const std::string line = master.substr(at, master.find('$', at) - at);
+            const bool missing = std::find(mayBeMissing.begin(), mayBeMissing.end(), field) != mayBeMissing.end();
+            EXPECT_EQ(line.find("MISSING=ON") != std::string::npos, missing) << line;
+        }
+        const Outcome flat = run_.run(lines("MISS", c.report, nullptr));
+        const Outcome database = run_.run(lines("MISSDB", c.report, nullptr));
+        EXPECT_TRUE(database.messages.empty()) << database.output;
+        EXPECT_FALSE(reportBody(flat.output).empty()) << flat.output;
+        EXPECT_EQ(reportBody(database.output), reportBody(flat.output)) << database.output;
+    }
+    // The second record's values are NULL, the fourth's QTY and RATE.
+    ASSERT_TRUE(run_.run(lines("MISS", cases[0].report, "ON TABLE HOLD AS MISSDB FORMAT ZOLVA")).messages.empty());
+    const fs::path db = run_.directory() / "MISSDB.ZOL";
+    EXPECT_EQ(sqlColumn(db, "SELECT \"ITEM\" FROM \"S1\" WHERE \"QTY\" IS NULL AND \"RATE\" IS NULL ORDER BY 1"),
+              (std::vector<std::string>{"A002", "B004"}));
+    for (const char* field : {"NOTE", "COST", "DUE"})
+        EXPECT_EQ(sqlColumn(db, std::string("SELECT \"ITEM\" FROM \"S1\" WHERE \"") + field + "\" IS NULL"),
+                  std::vector<std::string>{"A002"})
+            << field;
+
+    const Outcome off = run_.run(lines("MISS", cases[0].report, "ON TABLE HOLD AS MISSDB FORMAT ZOLVA MISSING OFF"));
+    ASSERT_TRUE(off.messages.empty()) << off.output;
+    EXPECT_EQ(slurp(run_.directory() / "MISSDB.MAS").find("MISSING"), std::string::npos);
+    EXPECT_EQ(sqlColumn(db, "SELECT \"QTY\" || '/' || \"NOTE\" || '/' || \"DUE\" FROM \"S1\" WHERE \"ITEM\" = 'A002'"),
+              std::vector<std::string>{"0//0"});
 }
 
 }  // namespace

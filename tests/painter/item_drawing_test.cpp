@@ -2,6 +2,7 @@
 // hatch and the page-break pattern, the right-aligned numbers, and the selection outline.
 #include "painter/break_items.h"
 #include "painter/column_items.h"
+#include "painter/text_items.h"
 #include "tests/painter/stand_in_canvas.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/shots.h"
@@ -106,6 +107,44 @@ TEST(ItemDrawing, NumbersEndAtTheRightEdgeAndTextsStartAtTheLeft)
     EXPECT_EQ(Dark(right, leftHalf), 0) << "a number ends at the right";
     EXPECT_GT(Dark(left, leftHalf), 0);
     EXPECT_EQ(Dark(left, rightHalf), 0) << "a text starts at the left";
+}
+
+TEST(ItemDrawing, PageHeadingAndFootingLinesAreCentredWhenAsked)
+{
+    ::zolva::test::qtApp();
+    StandInCanvas canvas;
+    CPageHeadItem heading(&canvas, TestFont(), RGB(0, 0, 0), kWhiteColor);
+    CPageFootItem footing(&canvas, TestFont(), RGB(0, 0, 0), kWhiteColor);
+    const int third = kPart.width() / 3;
+    const QRect left(kPart.left(), kPart.top(), third, kPart.height());
+    const QRect middle(kPart.left() + third, kPart.top(), third, kPart.height());
+    struct Case {
+        const char* name;
+        CTextLinesItem* item;
+        bool* centre;
+    } const cases[] = {
+        {"heading", &heading, &canvas.headingCenter},
+        {"footing", &footing, &canvas.footingCenter},
+    };
+    for (const Case& c : cases) {
+        c.item->SetText(QStringLiteral("Ab"));
+        c.item->SetFlags(0);
+        c.item->SetOwnHGrid(0);
+        c.item->SetOwnVGrid(0);
+        c.item->UpdateMetrics();
+        for (const bool centred : {false, true}) {
+            *c.centre = centred;
+            const QImage image =
+                Drawn(*c.item, 0, QStringLiteral("painter-%1-%2.png").arg(QLatin1String(c.name)).arg(centred ? 1 : 0));
+            if (centred) {
+                EXPECT_EQ(Dark(image, left), 0) << c.name << ": the line stands in the middle";
+                EXPECT_GT(Dark(image, middle), 0) << c.name;
+            } else {
+                EXPECT_GT(Dark(image, left), 0) << c.name << ": the line starts at the left";
+                EXPECT_EQ(Dark(image, middle), 0) << c.name;
+            }
+        }
+    }
 }
 
 TEST(ItemDrawing, BreakOptionBands)

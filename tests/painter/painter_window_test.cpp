@@ -326,6 +326,26 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     EXPECT_TRUE(place.boxes.back().text.contains(QStringLiteral("cannot be written")));
 }
 
+TEST(PainterWindow, TheTitleIsTheProceduresFileName)
+{
+    Place place;
+    Host host;
+    struct Case {
+        const char* procedure;
+        const char* title;
+    } const cases[] = {
+        {"/srv/zolva-test-missing/sales/REGIONS.ZEX", "REGIONS.ZEX"},
+        {"REGIONS", "REGIONS"},
+        {"", "Report Painter"},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = kRegions;
+        CQueryWnd painter(&lines, &host, nullptr, QString::fromUtf8(c.procedure), QString(), nullptr);
+        ASSERT_TRUE(painter.Open()) << c.procedure;
+        EXPECT_EQ(painter.windowTitle(), QString::fromUtf8(c.title)) << c.procedure;
+    }
+}
+
 TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
 {
     Place place;
@@ -344,6 +364,7 @@ TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
     ASSERT_TRUE(painter.Open());
     painter.SaveAs();
     EXPECT_EQ(host.renamed, QStringLiteral("NEWREP.zex"));
+    EXPECT_EQ(painter.windowTitle(), QStringLiteral("NEWREP.zex")) << "the file name, not its folders";
     engineif::CZOLAPP reread(host.application, 1);
     QStringList tasks;
     reread.GETTASKLIST(tasks);
@@ -580,6 +601,68 @@ TEST(PainterWindow, TheButtonBarFollowsTheSelectedItem)
     }
 }
 
+TEST(PainterWindow, RecapAddsTheComputedFieldChosenInTheFieldsPaneToTheSortColumn)
+{
+    Place place;
+    Host host;
+    examples::EngineRun engine;
+    ASSERT_TRUE(engine.available());
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"),
+                         QStringLiteral("SUM UNITS AND COMPUTE TWICE/I8 = UNITS * 2;"), QStringLiteral("BY REGION"),
+                         QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("RECAPS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CPainterListPane* pane = PainterFieldsPane();
+    pane->ShowFields(&painter, painter.fieldList());
+    QListWidget* list = pane->list();
+    auto rowOf = [list](const char* name) {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().trimmed() == QLatin1String(name))
+                return row;
+        return -1;
+    };
+    CReportWnd& canvas = *painter.canvas();
+    CColumnItem* region = nullptr;
+    for (CColumnItem* column : canvas.DefaultColumns())
+        if (column->GetFieldName() == QLatin1String("REGION"))
+            region = column;
+    ASSERT_NE(region, nullptr);
+    canvas.SelectItem(region);
+    QString before;
+    canvas.WriteTableRequest(before);
+    struct Case {
+        const char* selected;  // in the Fields pane; null for nothing
+        bool offered;
+    } const cases[] = {{nullptr, false}, {"UNITS", false}, {"TWICE", true}};
+    for (const Case& c : cases) {
+        list->clearSelection();
+        if (c.selected != nullptr) {
+            ASSERT_GE(rowOf(c.selected), 0) << c.selected;
+            list->setCurrentRow(rowOf(c.selected));
+        }
+        const char* name = c.selected != nullptr ? c.selected : "nothing";
+        EXPECT_EQ(region->GetCommandState(307), c.offered ? 0 : 1) << name;
+        if (c.offered)
+            continue;
+        canvas.SendCommand(307);
+        QString text;
+        canvas.WriteTableRequest(text);
+        EXPECT_EQ(text, before) << name << ": nothing added";
+    }
+    canvas.SendCommand(307);
+    ASSERT_EQ(static_cast<CByItem*>(region)->GetRecapList().size(), 1u);
+    QString text;
+    canvas.WriteTableRequest(text);
+    EXPECT_TRUE(text.contains(QLatin1String("\r\nRECAP TWICE/I8 = UNITS * 2;"))) << text.toStdString();
+    std::vector<std::string> written;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        written.push_back(line.toStdString());
+    const examples::Outcome ran = engine.run(written);
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_TRUE(ran.messages.empty()) << ran.output;
+    pane->ForgetPainter(&painter);
+}
+
 TEST(PainterWindow, RunOfAPaintedRequestGivesTheReportOfTheSavedText)
 {
     Place place;
@@ -757,10 +840,10 @@ TEST(PainterWindow, ARequestTheCanvasCannotHoldGivesItsMessageAndNoWindow)
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("ON TABLE SUBFOOT"),
           QStringLiteral("\"Grand\""), QStringLiteral("END")},
          "On Table Subhead/Subfoot Not Supported"},
-        {"FOR rows",
+        {"a FOR row the rows cannot hold",
          {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("FOR REGION"),
-          QStringLiteral("'EAST' OVER"), QStringLiteral("'WEST'"), QStringLiteral("END")},
-         "FOR"},
+          QStringLiteral("EAST LABEL E OVER"), QStringLiteral("RECAP SHARE(1,*) = 100 * E;"), QStringLiteral("END")},
+         "RECAP SHARE(1,*) is not currently supported in FOR rows."},
     };
     for (const auto& c : cases) {
         place.boxes.clear();

@@ -221,6 +221,51 @@ TEST(ReportLayout, PanelsAndTheWindowSize)
     }
 }
 
+TEST(ReportLayout, AcrossCellsGoToTheNextPanelWithTheColumnsTheyHead)
+{
+    RequestPlace place;
+    // Columns wider than the cells over them: a column can reach a panel edge its cells do not.
+    CanvasOf painted(QStringLiteral("TABLE FILE SALES\nSUM UNITS AS 'Units sold in the period' AND UNIT_PRICE AND "
+                                    "RETURNS AS 'Goods returned by customers'\nBY REGION\n"
+                                    "ACROSS CATEGORY AS 'C'\nACROSS PRODUCT AS 'P'\nEND"),
+                     2);
+    ASSERT_TRUE(painted.ok()) << place.texts().toStdString();
+    CReportWnd& canvas = *painted.canvas;
+    CColumnItem* outer = painted.column("CATEGORY");
+    CColumnItem* inner = painted.column("PRODUCT");
+    ASSERT_TRUE(outer != nullptr && inner != nullptr && outer->IsAcross() && inner->IsAcross());
+    std::set<const CReportItem*> members;
+    for (const char* name : {"UNITS", "UNIT_PRICE", "RETURNS"}) {
+        members.insert(painted.column(name));
+        members.insert(painted.column(name)->title());
+    }
+    const int full = canvas.PrintableWidth() + canvas.marginLeft;
+    // Printable widths that put a panel edge in every part of the headings in turn.
+    int moved = 0;
+    for (int width = 260; width <= 420; width += 8) {
+        canvas.marginLeft = full - width;
+        canvas.RequestRecalc();
+        canvas.FlushRecalc();
+        ASSERT_GT(canvas.PanelCount(), 1) << width;
+        std::set<int> memberLefts, innerLefts;
+        for (const auto& part : canvas.Parts()) {
+            if (members.count(part->owner) != 0)
+                memberLefts.insert(part->rect.left());
+            if (part->owner == inner)
+                innerLefts.insert(part->rect.left());
+        }
+        for (const CItemPart* cell : drawnBy(canvas, inner))
+            EXPECT_EQ(memberLefts.count(cell->rect.left()), 1u)
+                << "width " << width << ": the cell at " << cell->rect.left() << " heads its columns";
+        for (const CItemPart* cell : drawnBy(canvas, outer))
+            EXPECT_EQ(innerLefts.count(cell->rect.left()), 1u)
+                << "width " << width << ": the outer cell at " << cell->rect.left() << " starts an inner one";
+        for (const CItemPart* cell : drawnBy(canvas, inner))
+            moved += cell->rect.left() % canvas.PrintableWidth() == 0 && cell->rect.left() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(moved, 0) << "some cells started a panel";
+}
+
 TEST(ReportLayout, AColumnWiderThanAPanelIsNotMoved)
 {
     RequestPlace place;

@@ -93,15 +93,17 @@ TEST(ReportCanvasRoundTrip, EverySampleRequestPaintedAndWrittenGivesTheOriginalR
     ASSERT_TRUE(engine.available());
     // The requests the painter takes, and the two it refuses with the painter's message.
     const QStringList taken = {
+        QStringLiteral("BALANCE.ZEX #2"),  QStringLiteral("BRANCHES.ZEX #1"), QStringLiteral("BRANCHES.ZEX #2"),
         QStringLiteral("CATEGORY.ZEX #1"), QStringLiteral("CATEGORY.ZEX #2"), QStringLiteral("LEDGER.ZEX #1"),
         QStringLiteral("LEDGER.ZEX #2"),   QStringLiteral("LEDGER.ZEX #3"),   QStringLiteral("ONEREGION.ZEX #1"),
-        QStringLiteral("PAYROLL.ZEX #2"),  QStringLiteral("PRICES.ZEX #1"),   QStringLiteral("REGIONS.ZEX #1"),
-        QStringLiteral("STYLED.ZEX #1"),   QStringLiteral("SUBHEADS.ZEX #1"),
+        QStringLiteral("PAYROLL.ZEX #2"),  QStringLiteral("PICKUP.ZEX #1"),   QStringLiteral("PRICES.ZEX #1"),
+        QStringLiteral("REGIONS.ZEX #1"),  QStringLiteral("STYLED.ZEX #1"),   QStringLiteral("SUBHEADS.ZEX #1"),
     };
     const struct {
         const char* name;
         const char* message;
     } refused[] = {
+        {"BALANCE.ZEX #1", "RECAP SHARE(1,*) is not currently supported in FOR rows."},
         {"MARGINS.ZEX #1", "On Table Subhead/Subfoot Not Supported"},
         {"PASSES.ZEX #1", "MULTI-PASS is not currently supported."},
     };

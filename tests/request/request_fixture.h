@@ -156,6 +156,13 @@ inline QString modelText(const CTableRequest& r)
             option("pagebreak", s->pageBreak);
             items << text;
         }
+        if (const CForField* f = group->forField; f != nullptr) {
+            QString rows;
+            if (f->rows != nullptr)
+                WriteForRowsRequest(rows, *f->rows);
+            items << QStringLiteral("FOR ") + entryText(*f) + QLatin1Char('[') +
+                         rows.trimmed().replace(QStringLiteral(" \r\n"), QStringLiteral(" ")) + QLatin1Char(']');
+        }
         parts << (group->aggregate != 0 ? QStringLiteral("SUM{") : QStringLiteral("PRINT{")) +
                      items.join(QStringLiteral(", ")) + QLatin1Char('}');
     }

@@ -58,10 +58,11 @@ TEST(SampleRequestsTest, EverySampleRequestIsReadOrRefusedWithItsMessage)
         const char* message;  // empty: read into the model
     };
     const Expected expected[] = {
-        {"BALANCE.ZEX", 1, "FOR is not currently supported."},
-        {"BALANCE.ZEX", 2, "FOR is not currently supported."},
-        {"BRANCHES.ZEX", 1, "FOR is not currently supported."},
-        {"BRANCHES.ZEX", 2, "FOR is not currently supported."},
+        // A RECAP spread over the columns is no row the FOR rows hold.
+        {"BALANCE.ZEX", 1, "RECAP SHARE(1,*) is not currently supported in FOR rows."},
+        {"BALANCE.ZEX", 2, ""},
+        {"BRANCHES.ZEX", 1, ""},
+        {"BRANCHES.ZEX", 2, ""},
         {"CATEGORY.ZEX", 1, ""},
         {"CATEGORY.ZEX", 2, ""},
         {"JOINED.ZEX", 1, "MULTI-PASS is not currently supported."},
@@ -77,7 +78,7 @@ TEST(SampleRequestsTest, EverySampleRequestIsReadOrRefusedWithItsMessage)
         {"PASSES.ZEX", 1, "MULTI-PASS is not currently supported."},
         {"PAYROLL.ZEX", 1, "Cannot find field 'EXTRA_PAY'"},
         {"PAYROLL.ZEX", 2, ""},
-        {"PICKUP.ZEX", 1, "FOR is not currently supported."},
+        {"PICKUP.ZEX", 1, ""},
         {"PRICES.ZEX", 1, ""},
         {"REGIONS.ZEX", 1, ""},
         {"STYLED.ZEX", 1, ""},

@@ -113,6 +113,25 @@ TEST(TableRequestTest, PhrasesLandInTheirPartsOfTheModel)
          "TABLE FILE SALES\nSUM UNITS\nBY REGION NOPRINT\nSUM REVENUE\nBY REGION\nBY CITY\nEND",
          "SUM{UNITS, BY REGION!np} SUM{REVENUE, BY REGION merged, BY CITY}"},
         {"print star", "TABLE FILE PCTS\nPRINT *\nEND", "PRINT{SALES, AREA, COUNTS, DAY}"},
+        {"FOR with alpha tags, a range, an OR list and a text row",
+         "TABLE FILE SALES\nSUM UNITS\nFOR REGION\n\"Regions\" OVER\nEAST AS 'East' LABEL E OVER\n"
+         "NORTH TO SOUTH LABEL NS OVER\nWEST OR 'SOUTH' NOPRINT\nEND",
+         "SUM{UNITS, FOR REGION[\"Regions\" OVER EAST AS 'East' LABEL E OVER NORTH TO SOUTH LABEL NS OVER WEST OR "
+         "SOUTH NOPRINT]}"},
+        {"FOR NOPRINT on integer tags, then a sort phrase and a selection",
+         "TABLE FILE SALES\nSUM UNIT_PRICE\nFOR UNITS NOPRINT 12 LABEL A OVER 19 TO 30 LABEL B OVER\n"
+         "RECAP C = A + B; AS 'Both'\nBY REGION\nIF REGION NE 'EAST'\nEND",
+         "SUM{UNIT_PRICE, BY REGION, FOR UNITS!np[12 LABEL A OVER 19 TO 30 LABEL B OVER RECAP C=A + B; AS 'Both']} "
+         "<IF REGION NE 'EAST'>"},
+        {"FOR on date tags with BAR, DATA, PAGE-BREAK and WHEN EXISTS; a later WHEN is the break's",
+         "TABLE FILE SALES\nSUM UNITS BY CATEGORY\nFOR SALE_DATE\n19950101 LABEL D1 WHEN EXISTS OVER\nBAR AS '=' OVER\n"
+         "DATA 5 AS 'Plan' OVER\nPAGE-BREAK\nON CATEGORY SUBFOOT\n\"End\"\nWHEN UNITS GT 3\nEND",
+         "SUM{UNITS, BY CATEGORY subfoot[End WHEN UNITS GT 3], FOR SALE_DATE[19950101 LABEL D1 WHEN EXISTS OVER "
+         "BAR AS '=' OVER DATA 5 AS 'Plan' OVER PAGE-BREAK]}"},
+        {"FOR on packed fields with a pick-up and a post",
+         "TABLE FILE LEDGER\nSUM AMOUNT\nFOR QUANTITY\n1 LABEL ONE POST TO BALPOST OVER\n"
+         "DATA PICKUP FROM BALPOST ONE AS 'Posted'\nEND",
+         "SUM{AMOUNT, FOR QUANTITY[1 LABEL ONE POST TO BALPOST OVER DATA PICKUP FROM BALPOST ONE AS 'Posted']}"},
     };
     for (const auto& c : cases) {
         RequestPlace place;
@@ -165,6 +184,13 @@ TEST(TableRequestTest, RefusalsShowThePaintersMessage)
          "ON TABLE RECAP is not currently supported."},
         {"unmodelled ranked", "TABLE FILE SALES\nPRINT UNITS\nRANKED BY REGION\nEND",
          "RANKED is not currently supported."},
+        {"307 FOR without rows", "TABLE FILE SALES\nSUM UNITS\nFOR REGION\nEND", "Error parsing report request"},
+        {"307 FOR without rows before a sort phrase", "TABLE FILE SALES\nSUM UNITS\nFOR REGION NOPRINT BY CITY\nEND",
+         "Error parsing report request"},
+        {"300 FOR field", "TABLE FILE SALES\nSUM UNITS\nFOR NOSUCH\nEAST\nEND", "Cannot find field 'NOSUCH'"},
+        {"a FOR row the rows cannot hold",
+         "TABLE FILE SALES\nSUM UNITS\nFOR REGION\nEAST LABEL E OVER\nRECAP S(1,*) = E;\nEND",
+         "RECAP S(1,*) is not currently supported in FOR rows."},
     };
     for (const auto& c : cases) {
         RequestPlace place;

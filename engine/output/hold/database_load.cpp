@@ -95,12 +95,19 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
     std::vector<const ExtractColumn*> keys, data;
     for (const ExtractColumn& column : columns)
         (column.kind == HeldKind::byColumn ? keys : data).push_back(&column);
+    // A field that may be missing stays so when the held records keep missing values: the load
+    // stores them as missing, and a report on the database shows them so.
+    const bool missingOn = engineBlock<HLDNAM>().missingFlag() != 0;
+    const auto fldtab = engineBlock<FLDTAB>();
     const auto field = [&](const ExtractColumn& column) {
         // A server table's columns are its fields' aliases: a field without one names its column.
         std::string alias = fieldText(column.field, true);
         if (!server.empty() && alias.find_first_not_of(' ') == std::string::npos)
             alias = fieldText(column.field, false);
-        HOLDR1(fieldText(column.field, false), alias, column.format, indexed(column.field), fieldTitle(column.field));
+        const bool missing = missingOn && column.field > 0 && column.field <= fldtab.fieldCount() &&
+                             fldtab.field(column.field).mayBeMissing();
+        HOLDR1(fieldText(column.field, false), alias, column.format, indexed(column.field), fieldTitle(column.field),
+               missing);
     };
     if (!newDatabase || keys.empty()) {
         // Without sort keys the records keep their order of entry.

@@ -20,6 +20,7 @@
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/row_format.h"
+#include "platform/engine/screening.h"
 
 namespace zolva::engine::output {
 
@@ -192,7 +193,18 @@ std::string heldColumnName(const ExtractColumn& column)
 bool valueMissing(const ExtractColumn& column)
 {
     const ValueLocator locator = rowLocator(column);
-    return hasMark(locator, kLocatorNotPresent) || locator == 0;
+    if (hasMark(locator, kLocatorNotPresent) || locator == 0)
+        return true;
+    // A sort key of a field that may be missing holds the missing value itself; a text's is
+    // blanks, which are written as they are.
+    const int32_t length = column.parsed.internalLength;
+    if (column.kind != HeldKind::byColumn || column.parsed.type == kTypeAlpha || length <= 0)
+        return false;
+    const FLDTAB fields = engineBlock<FLDTAB>();
+    if (column.field <= 0 || column.field > fields.fieldCount() || !fields.field(column.field).mayBeMissing())
+        return false;
+    const std::byte* bytes = arenaBytes(locatorPlace(locator), length);
+    return bytes != nullptr && isMissingValue(column.parsed.type, {bytes, static_cast<size_t>(length)});
 }
 
 std::string alphanumericValue(const ExtractColumn& column)

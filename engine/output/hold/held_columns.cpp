@@ -21,6 +21,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/row_format.h"
+#include "platform/engine/screening.h"
 #include "platform/schema/master_format.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
@@ -131,7 +132,16 @@ ValueLocator columnLocator(const HeldRecordColumn& column)
 
 bool columnMissing(const HeldRecordColumn& column)
 {
-    return hasMark(columnLocator(column), kLocatorNotPresent) && column.mayBeMissing;
+    if (!column.mayBeMissing)
+        return false;
+    const ValueLocator locator = columnLocator(column);
+    if (hasMark(locator, kLocatorNotPresent))
+        return true;
+    // A sort key holds the missing value itself; a text's is blanks, which read back as missing.
+    if (column.keyLevel <= 0 || column.type == 6 || column.length <= 0)
+        return false;
+    const std::byte* bytes = arenaBytes(locatorPlace(locator), column.length);
+    return bytes != nullptr && isMissingValue(column.type, {bytes, static_cast<size_t>(column.length)});
 }
 
 namespace {

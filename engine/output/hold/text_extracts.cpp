@@ -210,7 +210,7 @@ bool commaRow()
     line.clear();
     for (const HeldRecordColumn& c : state.columns) {
         const ValueLocator locator = columnLocator(c);
-        const bool missing = hasMark(locator, kLocatorNotPresent) && c.mayBeMissing;
+        const bool missing = columnMissing(c);
         if (c.type == 6) {
             if (missing) {
                 line += "\" \",";

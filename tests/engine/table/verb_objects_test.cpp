@@ -2,6 +2,7 @@
 // display columns, their marks and the options read back from HOLDBLK and the blocks beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -483,12 +484,20 @@ TEST_F(VerbObjectsTest, ComputeColumns)
     struct Case {
         std::string line;
         std::vector<Column> columns;
+        std::vector<int32_t> hidden;  // the columns that are not printed
     };
+    // A field the computation names that no column shows gets a column that is not printed.
     const Case cases[] = {
-        {"PRINT UNITS COMPUTE DOUBLE/I8 = UNITS * 2 ; REGION", {{"UNITS", 0}, {"DOUBLE", 0}, {"REGION", 0}}},
+        {"PRINT UNITS COMPUTE DOUBLE/I8 = UNITS * 2 ; REGION", {{"UNITS", 0}, {"DOUBLE", 0}, {"REGION", 0}}, {}},
         // COMPUTE may be the first object even of a verb whose first word is no option.
-        {"PRINT COMPUTE DOUBLE/I8 = UNITS * 2 ; REGION", {{"DOUBLE", 0}, {"REGION", 0}}},
-        {"SUM UNITS AND COMPUTE DOUBLE/I8 = UNITS * 2 ;", {{"UNITS", 0}, {"DOUBLE", 0}}},
+        {"PRINT COMPUTE DOUBLE/I8 = UNITS * 2 ; REGION", {{"UNITS", 0}, {"DOUBLE", 0}, {"REGION", 0}}, {1}},
+        {"SUM UNITS AND COMPUTE DOUBLE/I8 = UNITS * 2 ;", {{"UNITS", 0}, {"DOUBLE", 0}}, {}},
+        {"SUM UNITS AND COMPUTE P/D12.2 = UNITS * UNIT_PRICE - RETURNS ; CITY",
+         {{"UNITS", 0}, {"UNIT_PRICE", 0}, {"RETURNS", 0}, {"P", 0}, {"CITY", 0}},
+         {2, 3}},
+        {"PRINT UNITS COMPUTE A/D12.2 = UNITS * 2 ; B/D12.2 = A + UNIT_PRICE ;",
+         {{"UNITS", 0}, {"A", 0}, {"UNIT_PRICE", 0}, {"B", 0}},
+         {3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -496,6 +505,9 @@ TEST_F(VerbObjectsTest, ComputeColumns)
         parseLine(c.line);
         EXPECT_EQ(error(), 0) << terminalText();
         EXPECT_EQ(columns(), c.columns);
+        for (int32_t j = 1; j <= static_cast<int32_t>(c.columns.size()); ++j)
+            EXPECT_EQ(holdblk().columnNoPrint(j), std::find(c.hidden.begin(), c.hidden.end(), j) != c.hidden.end())
+                << "column " << j;
         EXPECT_EQ(holdblk().lastColumnOfVerb(1), static_cast<int16_t>(c.columns.size()));
         TearDown();
     }

@@ -1050,11 +1050,9 @@ TEST_F(RecordAccessDatabaseTest, ADatabaseOfEverySaleShowsTheFlatFilesValues)
     }
     EXPECT_EQ(sqliteSays(db(), "SELECT count(*) FROM \\\"S\\\""), std::to_string(expected.size()) + "\n");
     ASSERT_EQ(got.size(), expected.size());
-    // The held master gives RETURNS no MISSING=ON, so a missing count reads as 0, as a report
-    // on SALESDB shows it.
-    for (auto& values : expected)
-        if (values[8] == ".")
-            values[8] = "0";
+    // The held master keeps RETURNS's MISSING=ON: a missing count is missing there too.
+    EXPECT_NE(std::find_if(expected.begin(), expected.end(), [](const auto& values) { return values[8] == "."; }),
+              expected.end());
     for (std::size_t i = 0; i < got.size(); ++i)
         for (std::size_t f = 0; f < kSalesFields.size(); ++f)
             EXPECT_EQ(got[i][f], expected[i][f]) << "record " << i << " field " << kSalesFields[f];
@@ -1156,7 +1154,7 @@ TEST_F(RecordAccessDatabaseTest, UpdateIncludeAndDeleteChangeOnlyTheirInstance)
     const std::string before = dump();
     ASSERT_FALSE(before.empty());
 
-    // Update: the third record's UNITS and RETURNS (blank: 0); nothing else changes.
+    // Update: the third record's UNITS and RETURNS (blank: missing); nothing else changes.
     ASSERT_TRUE(browse.nth(0, 2));
     const std::string city = shown(browse, 0, "CITY");
     const int64_t oldUnits = std::stoll(shown(browse, 0, "UNITS"));
@@ -1170,7 +1168,7 @@ TEST_F(RecordAccessDatabaseTest, UpdateIncludeAndDeleteChangeOnlyTheirInstance)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_NE(added[0].find(",4321,"), std::string::npos) << added[0];
     EXPECT_NE(added[0].find(city), std::string::npos) << added[0];
-    EXPECT_EQ(added[0].substr(added[0].size() - 4), ",0);") << added[0];
+    EXPECT_EQ(added[0].substr(added[0].size() - 7), ",NULL);") << added[0];
     EXPECT_EQ(sqliteSays(db(), "SELECT count(*) FROM \\\"S\\\" WHERE \\\"UNITS\\\" = 4321"), "1\n");
 
     // A value of the wrong kind is refused, and nothing is written.

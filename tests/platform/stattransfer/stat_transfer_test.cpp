@@ -242,10 +242,14 @@ TEST_F(StatTransferTest, ParadoxQuattroAndSystatFilesAreReadByTheirReaders)
         if (c.type != kStatSystat)
             words.push_back(c.file);
         words.insert(words.end(), c.rest.begin(), c.rest.end());
-        // gnumeric's Paradox importer now and then fails to read the header of a sound file (the
-        // same bytes open on the next try): it is given a few tries.
+        // gnumeric's Paradox importer now and then fails to read the header of a sound file, giving
+        // no CSV or an empty one (the same bytes open on the next try): it is given a few tries.
+        const auto csvMissing = [&] {
+            std::error_code error;
+            return !fs::exists(dir_ / "out.csv") || fs::file_size(dir_ / "out.csv", error) == 0;
+        };
         std::string read = output(words);
-        for (int attempt = 1; c.type == kStatParadox && !fs::exists(dir_ / "out.csv") && attempt < 12; ++attempt)
+        for (int attempt = 1; c.type == kStatParadox && csvMissing() && attempt < 12; ++attempt)
             read = output(words);
         const std::string csv = c.type == kStatSystat ? read : readAll(dir_ / "out.csv");
         EXPECT_EQ(csv, c.expected);
