@@ -14,12 +14,17 @@ NORTH and SOUTH and Cancel keeps the file as it was; on EMPLOYEE (a layout file 
 four grids) a JOBCODE missing from JOBS is refused with a message, and the file stays whole. The
 single-record view steps with Next and Previous and saves an edit of the second record's UNITS
 (only those bytes change). Under AutoLoad ON, OFF and SINGLE a department fills its employees, and
-ON alone fills the first employee's pay; a click on an employee fills it in any mode. A screenshot
+ON alone fills the first employee's pay; a click on an employee fills it in any mode. Opened from
+SALES's Application Viewer, the open dialog lists the application's own masters; the filter
+REGION EQ 'EAST' is set and the layout saved with Save As: python3's configparser reads the
+file, and after a restart of the workbench the layout brings back the filter, the viewer kind and
+the grid's place (saved again, it holds the same). A screenshot
 of the browser is kept in $ZOLVA_SHOTS (else <build>/x11-shots), and one of each failed step.
 
     python3 tests/x11/browser_walk.py [build-dir [step numbers, as 1,2]]
 """
 
+import configparser
 import os
 import signal
 import subprocess
@@ -55,6 +60,9 @@ FOUR_GRIDS = ("[VIEW]\nMasterFile=EMPLOYEE\nDescription=All four grids\n[GRIDS]\
 DEPT_ROW, EMPLOYEE_ROW, ROW_STEP = (170, 143), (157, 402), 18.1
 EMPLOYEE_CELLS, PAYREC_CELLS, JOBSEG_CELLS = (115, 395, 555, 627), (630, 156, 955, 340), (630, 395, 1100, 620)
 AUTOLOAD_ITEMS = {"ON": (150, 138), "OFF": (150, 160), "SINGLE": (150, 182)}
+FILTER_ITEM = (150, 94)
+# In the record filter dialog, from its place: OK.
+FILTER_OK = (175, 220)
 
 
 class BrowserDisplay(ww.Display):
@@ -290,6 +298,85 @@ def employees_of_each_department(s):
     unchanged(s, "EMPLOYEE.FTM")
 
 
+def save_layout_as(s, name, description):
+    s.menu("f", "a")  # File > Save As...
+    dialog = wait(lambda: s.window("^Browser$"), 10, "the browser's save dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.type(name)
+    s.keys("alt+d")
+    s.type(description)
+    s.keys("Return")
+    wait(lambda: not s.window("^Browser$"), 10, "the save dialog to close")
+    s.settle()
+    path = os.path.join(s.apps, name + ".BRW")
+    if not os.path.exists(path):
+        found = [os.path.join(d, f) for d, _, files in os.walk(s.folder) for f in files if f.upper().endswith(".BRW")]
+        raise Failed("Save As wrote no %s.BRW in the application's folder (layout files: %r)" % (name, found))
+    layout = configparser.ConfigParser(interpolation=None)
+    try:
+        layout.read(path, encoding="latin-1")
+    except configparser.Error as error:
+        raise Failed("configparser does not read %s.BRW: %s" % (name, error))
+    return layout
+
+
+def filter_saved_and_restored(s):
+    ww.open_sales_viewer(s)
+    s.click(BROWSE_BUTTON)
+    dialog = wait(lambda: s.window("^Browser$"), 10, "the browser's open dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.settle()
+    # The application's own list: SALES is found there without the path.
+    x, y, _, _ = s.geometry(dialog)
+    s.click((x + 60, y + DIALOG_FIRST_MASTER))
+    s.type("SALES")
+    time.sleep(0.3)
+    s.shot("browser_open_from_viewer")
+    s.keys("Return")
+    wait(lambda: not s.window("^Browser$"), 10, "the open dialog to close")
+    s.settle()
+    s.keys("alt+o")
+    time.sleep(0.4)
+    s.click(FILTER_ITEM)
+    wait(lambda: s.window("^Record Filtering$"), 10, "the record filter dialog")
+    s.x("windowactivate", "--sync", s.window("^Record Filtering$"))
+    s.type("REGION EQ 'EAST'")
+    s.shot("browser_filter")
+    s.click(relative_to(s, "^Record Filtering$", FILTER_OK))
+    wait(lambda: not s.window("^Record Filtering$"), 10, "the record filter dialog to close")
+    s.settle()
+    s.shot("browser_filtered")
+    first = save_layout_as(s, "EAST", "East only")
+    wanted = {"masterfile": "SALES", "multirecordviewer": "1", "description": "East only"}
+    view = dict(first["VIEW"]) if first.has_section("VIEW") else {}
+    if any(view.get(k) != v for k, v in wanted.items()) or not first.has_section("GRIDS") or \
+            dict(first["FILTERS"]) != {"count": "1", "_filter_0": "REGION EQ 'EAST'"}:
+        raise Failed("EAST.BRW does not hold the layout: %r" % {n: dict(first[n]) for n in first.sections()})
+    leave_browser(s)
+
+    # The workbench again, from its own settings: the layout brings everything back.
+    ww.stop(s.shell)
+    with open(os.path.join(s.folder, "zolshell-again.log"), "w") as log:
+        s.shell = subprocess.Popen([os.path.join(BUILD, "bin", "zolshell")], stdout=log, stderr=subprocess.STDOUT,
+                                   env=s.env, cwd=s.apps)
+    wait(lambda: s.window("^ZOLVA Workbench"), 20, "the workbench again")
+    s.settle()
+    open_browser(s, layout=1)
+    s.shot("browser_restored")
+    again = save_layout_as(s, "EAST2", "East only")
+    for section in ("VIEW", "FILTERS", "GRIDS"):
+        if dict(again[section]) != dict(first[section]):
+            raise Failed("after a restart the layout's %s is %r, not %r" % (section, dict(again[section]),
+                                                                            dict(first[section])))
+    leave_browser(s)
+    unchanged(s, "SALES.FTM")
+
+
+def relative_to(s, window, offset):
+    x, y, _, _ = s.geometry(s.window(window))
+    return x + offset[0], y + offset[1]
+
+
 HOLD_DATABASE = ("TABLE FILE SALES\n"
                  "PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS\n"
                  "BY REGION\n"
@@ -367,6 +454,8 @@ STEPS = [
      "bytes differ", single_record_view, True),
     ("EMPLOYEE's grids under AutoLoad ON, OFF and SINGLE: a department fills its employees, ON also the first "
      "employee's pay, and a click on an employee fills its pay and job", employees_of_each_department, True),
+    ("from SALES's viewer: the filter REGION EQ 'EAST', Save As, configparser reads the layout; after a restart "
+     "the layout restores the filter, the viewer kind and the placement", filter_saved_and_restored, True),
 ]
 
 
