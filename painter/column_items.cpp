@@ -2,6 +2,7 @@
 #include "painter/column_items.h"
 
 #include "painter/break_items.h"
+#include "painter/canvas_sort_list.h"
 #include "painter/item_archive.h"
 #include "painter/item_choosers.h"
 #include "painter/painter_menus.h"
@@ -496,12 +497,14 @@ CFieldColumnItem::CFieldColumnItem(const CFieldColumnItem& source) : CColumnItem
 
 CFieldColumnItem::~CFieldColumnItem()
 {
+    CCanvasSortList::EntryGone(entry_.get());
     if (canvas() != nullptr)
         --(hidden_ != 0 ? canvas()->counts.hidden : canvas()->counts.visible);
 }
 
 void CFieldColumnItem::Register()
 {
+    CCanvasSortList::EntryGone(entry_.get());
     entry_ = std::make_unique<request::CSortGroupEntry>(request::verb::kNone, GetFieldName(), true);
     entry_->columnItem = this;
     UpdateMetrics();
@@ -536,9 +539,19 @@ void CFieldColumnItem::SetVisible(bool visible)
 
 void CFieldColumnItem::SetSortGroupEntry(std::unique_ptr<request::CSortGroupEntry> entry)
 {
+    if (entry.get() != entry_.get())
+        CCanvasSortList::EntryGone(entry_.get());
     entry_ = std::move(entry);
     if (entry_ != nullptr)
         entry_->columnItem = this;
+}
+
+std::unique_ptr<request::CSortGroupEntry> CFieldColumnItem::TakeSortGroupEntry()
+{
+    std::unique_ptr<request::CSortGroupEntry> entry = std::move(entry_);
+    if (entry != nullptr)
+        entry->columnItem = nullptr;
+    return entry;
 }
 
 QString CFieldColumnItem::GetTitleText() const

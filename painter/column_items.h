@@ -172,6 +172,8 @@ public:
     bool IsHidden() const { return hidden_ != 0; }
     request::CSortGroupEntry* GetSortGroupEntry() const { return entry_.get(); }
     void SetSortGroupEntry(std::unique_ptr<request::CSortGroupEntry> entry);
+    // Gives the entry up, for a column made in this one's place to take over.
+    std::unique_ptr<request::CSortGroupEntry> TakeSortGroupEntry();
     QString GetTitleText() const;
     virtual void SyncSortGroupEntry() {}
 

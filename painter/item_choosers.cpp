@@ -42,8 +42,10 @@ COLORREF SnapToStyleColour(COLORREF color)
     return best;
 }
 
-bool ChooseItemFont(LOGFONT& font, COLORREF& color, CReportCanvas*, QWidget* owner)
+bool ChooseItemFont(LOGFONT& font, COLORREF& color, CReportCanvas* canvas, QWidget* owner)
 {
+    // Heights are in the pixels of the printer the canvas lays out on.
+    const int dpi = canvas != nullptr ? canvas->GetPrinterDC().GetResolution() : CPrinterDC::kDpi;
     if (owner == nullptr)
         owner = QApplication::focusWidget();
     QWidget* focus = QApplication::focusWidget();
@@ -53,7 +55,7 @@ bool ChooseItemFont(LOGFONT& font, COLORREF& color, CReportCanvas*, QWidget* own
     for (const char* word : {" Bold", " Italic"})
         choice.face.remove(QLatin1String(word));
     choice.face = choice.face.trimmed();
-    choice.points = MulDiv(std::abs(static_cast<int>(font.height)), 72, CPrinterDC::kDpi);
+    choice.points = MulDiv(std::abs(static_cast<int>(font.height)), 72, dpi);
     choice.bold = font.weight >= 700;
     choice.italic = font.italic != 0;
     choice.underline = font.underline != 0;
@@ -64,7 +66,7 @@ bool ChooseItemFont(LOGFONT& font, COLORREF& color, CReportCanvas*, QWidget* own
     if (!accepted)
         return false;
     font.setFace(choice.face);
-    font.height = static_cast<std::int16_t>(-MulDiv(choice.points, CPrinterDC::kDpi, 72));
+    font.height = static_cast<std::int16_t>(-MulDiv(choice.points, dpi, 72));
     font.width = 0;
     font.weight = choice.bold ? 700 : 400;
     font.italic = choice.italic ? 1 : 0;

@@ -148,8 +148,7 @@ void CFieldColumnItem::FinishRead()
         --canvas()->counts.visible;
         ++canvas()->counts.hidden;
     }
-    entry_ = std::make_unique<request::CSortGroupEntry>(request::verb::kNone, GetFieldName(), hidden_ == 0);
-    entry_->columnItem = this;
+    SetSortGroupEntry(std::make_unique<request::CSortGroupEntry>(request::verb::kNone, GetFieldName(), hidden_ == 0));
     SyncSortGroupEntry();
 }
 

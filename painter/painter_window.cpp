@@ -16,6 +16,7 @@
 #include "platform/ui/message_box.h"
 #include "request/define_dlg.h"
 #include "request/define_field.h"
+#include "request/sort_group_wnd.h"
 #include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/frame_services.h"
@@ -64,8 +65,10 @@ QString Trimmed(QString text)
 // The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
 bool IsItemCommand(int id)
 {
-    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 458 && id <= 469) ||
-           (id >= 602 && id <= 604) || (id >= 3000 && id <= 3013) || (id >= 3020 && id <= 3044) ||
+    // The report's own commands (output, Page Setup, Images, the global grid, Where/If, Retrieval
+    // Limits, Test Data, the totals and Hold) go to the canvas as the items' do.
+    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 452 && id <= 469) ||
+           id == 473 || id == 501 || id == 502 || (id >= 602 && id <= 604) || id == 709 || (id >= 3000 && id <= 3044) ||
            (id >= 3100 && id <= 3105) || id == 3116;
 }
 
@@ -97,6 +100,7 @@ void DeletePainterSharedWindows()
     delete shared.buttonBar.data();
     delete shared.fieldsPane.data();
     delete shared.textBar.data();
+    delete shared.sortGroups.data();
 }
 
 namespace {
@@ -148,6 +152,17 @@ CTextBar* PainterTextBar()
     return shared.textBar;
 }
 
+request::CSortGroupWnd* PainterSortGroupWnd(QWidget* parent)
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.sortGroups == nullptr) {
+        auto* window = new request::CSortGroupWnd;
+        window->Create(parent);
+        shared.sortGroups = window;
+    }
+    return shared.sortGroups;
+}
+
 QString NewStyleSheetName(const QString& painterName, const QString& directory)
 {
     QString base =
@@ -189,6 +204,8 @@ CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* m
 
 CQueryWnd::~CQueryWnd()
 {
+    // The Computes dialog works on a set the painter holds.
+    delete computesDialog_.data();
     if (opened_)
         --openPainters();
     disconnect(activation_);
@@ -467,6 +484,7 @@ void CQueryWnd::OnActivated(bool active)
     if (active) {
         shell::shellFrame()->SetToolMenu(BuildMenu(), 8);
         ShowSharedWindows(true);
+        ShowSortGroups(SharedWindows().sortGroupsVisible);
         ActivateHelpContext();
         return;
     }
@@ -476,6 +494,9 @@ void CQueryWnd::OnActivated(bool active)
         PainterSharedWindows& shared = SharedWindows();
         shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
         shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+        shared.sortGroupsVisible = shared.sortGroups != nullptr && shared.sortGroups->isVisible();
+        if (canvas_ != nullptr)
+            canvas_->SortGroupList().AttachWindow(nullptr);
         ShowSharedWindows(false);
         shell::shellFrame()->InstallShellMenu();
     }
@@ -568,7 +589,8 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
     add(view->addMenu(QStringLiteral("Re&petitions")), {{721, "&1"}, {722, "&2"}, {723, "&3"}});
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
     add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
-    add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    // Contents is the frame's help command: the topic of the painter, as F1 shows it.
+    add(bar->addMenu(QStringLiteral("&Help")), {{17005, "&Contents"}});
     // The text bar shows the help text of the entry under the mouse.
     CTextBar* text = PainterTextBar();
     for (QMenu* menu : bar->findChildren<QMenu*>())
@@ -643,6 +665,17 @@ bool CQueryWnd::onCommand(int id)
             return true;
         case pcmd::kArrangeIcons:
             return true;
+        case pcmd::kComputes:
+            OpenComputes();
+            return true;
+        case pcmd::kSortGroups: {
+            // Shown for another painter, it comes over to this one.
+            const request::CSortGroupWnd* window = SharedWindows().sortGroups;
+            const bool shownHere = window != nullptr && window->isVisible() && canvas_ != nullptr &&
+                                   window->GetPeer() == &canvas_->SortGroupList();
+            ShowSortGroups(!shownHere);
+            return true;
+        }
         case pcmd::kFields:
         case pcmd::kFieldsSorted: {
             bool& visible = SharedWindows().fieldsVisible;
@@ -786,10 +819,9 @@ void CQueryWnd::SetZoom(int numerator, int denominator)
         return;
     zoomNumerator_ = numerator;
     zoomDenominator_ = denominator;
-    if (canvas_ != nullptr) {
-        canvas_->GetPrinterDC().SetZoom(numerator, denominator);
-        canvas_->RequestRecalc();
-    }
+    // The canvas measures its items again at the new zoom and lays itself out.
+    if (canvas_ != nullptr)
+        canvas_->SetZoom(numerator, denominator);
     if (rulerPane_ != nullptr) {
         rulerPane_->SetZoom(numerator, denominator);
         UpdateRulers();
@@ -888,6 +920,24 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
     UpdateButtonBar();
 }
 
+void CQueryWnd::ShowSortGroups(bool show)
+{
+    PainterSharedWindows& shared = SharedWindows();
+    shared.sortGroupsVisible = show;
+    if (!show) {
+        if (shared.sortGroups != nullptr)
+            shared.sortGroups->hide();
+        return;
+    }
+    if (canvas_ == nullptr)
+        return;
+    request::CSortGroupWnd* list = PainterSortGroupWnd(mainFrame_ != nullptr ? mainFrame_ : window());
+    canvas_->SortGroupList().AttachWindow(list);
+    canvas_->ShowCurrentEntry();
+    list->show();
+    list->raise();
+}
+
 void CQueryWnd::UpdateButtonBar()
 {
     if (CPainterButtonBar* bar = SharedWindows().buttonBar)
@@ -962,6 +1012,10 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(boundaries_);
         case pcmd::kPrinterColors:
             return check(printerColors_);
+        case pcmd::kComputes:
+            return check(IsComputesOpen());
+        case pcmd::kSortGroups:
+            return check(SharedWindows().sortGroups != nullptr && SharedWindows().sortGroups->isVisible());
         case pcmd::kFields: {
             const shell::CShellSettings* settings = shell::shellSettings();
             const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;

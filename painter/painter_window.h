@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "painter/printer_dc.h"
 #include "painter/rulers.h"
@@ -25,8 +26,11 @@ namespace zolva::editor {
 class TWpEditPane;
 }
 namespace zolva::request {
+class CDefineSet;
+class CExprEditClient;
+class CSortGroupWnd;
 class CTableRequest;
-}
+}  // namespace zolva::request
 namespace zolva::shell {
 class CFileFieldList;
 class CZolField;
@@ -91,6 +95,8 @@ struct PainterSharedWindows {
     QPointer<CPainterButtonBar> buttonBar;
     QPointer<CPainterListPane> fieldsPane;
     QPointer<CTextBar> textBar;
+    QPointer<request::CSortGroupWnd> sortGroups;
+    bool sortGroupsVisible = false;
     bool procedureVisible = true;
     bool styleVisible = false;
     bool fieldsVisible = true;
@@ -102,6 +108,8 @@ void DeletePainterSharedWindows();
 CPainterButtonBar* PainterButtonBar();
 CPainterListPane* PainterFieldsPane();
 CTextBar* PainterTextBar();
+// The Sort/Group Field List window, made hidden on first use under the parent.
+request::CSortGroupWnd* PainterSortGroupWnd(QWidget* parent);
 
 // The request lines of a run: as they are for a local run (mode 0); for a remote run through the
 // middleware (1, between -REMOTE BEGIN and -REMOTE END) or the host link (2), without the style
@@ -207,6 +215,19 @@ public:
     // and expression (and format, when strict), else the pasted one added to the computed fields.
     // None when a data-description field does not match.
     shell::CZolField* MatchPastedField(const shell::CZolField& pasted, bool strict);
+    // The data description parsed again (its master changed): the report's columns of fields
+    // it still has (by name, else alias) rebound to them, those of fields it lost deleted after
+    // the question; the computed fields stay after its fields. Nothing changes when the parse
+    // fails or the question is declined. True when the field list was regenerated.
+    bool RegenerateFieldList();
+    // Report > Computes: the report's computed fields in a modeless Define dialog (brought
+    // forward when open); an accepted set is merged as MergeComputes does.
+    void OpenComputes();
+    bool IsComputesOpen() const;
+    // The set's fields become the report's computed fields: one of a known name takes the new
+    // format and expression (its columns the format), a new one gets a column appended, and the
+    // columns of a computed field the set no longer has are deleted with it.
+    void MergeComputes(const request::CDefineSet& set);
     // The WHEN condition of a sort field's break edited in the Define dialog; true when the
     // dialog was accepted (the condition then stored, an empty one removed).
     bool EditBreakCondition(CBreakItem& item);
@@ -221,10 +242,19 @@ private:
     // The painter-wide button bar and Fields pane docked for this painter, or put away.
     void ShowSharedWindows(bool show);
     void UpdateButtonBar();
+    // Shows the Sort/Group window on this painter's canvas, or hides it.
+    void ShowSortGroups(bool show);
     bool CanRepeat(int repetitions) const;
     // Ruler (inches) and Ruler - Metric: shown in the unit, hidden, or switched to it.
     void ToggleRuler(bool metric);
     void UpdateRulers();
+
+    // Report > Computes: the dialog while it is open, the set it edits and its answer.
+    QPointer<QWidget> computesDialog_;
+    std::unique_ptr<request::CDefineSet> computesSet_;
+    std::unique_ptr<request::CExprEditClient> computesClient_;
+    // Fields taken out of the field list, kept for what still points at them.
+    std::vector<std::unique_ptr<shell::CZolField>> retiredFields_;
 
     QWidget* mainFrame_;
     QString procedureName_;

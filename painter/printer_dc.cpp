@@ -88,10 +88,10 @@ LOGFONT LOGFONT::unpack(std::span<const std::uint8_t, kBytes> in)
     return font;
 }
 
-LOGFONT PrinterFont(const QString& face, int points, bool bold, bool italic)
+LOGFONT PrinterFont(const QString& face, int points, bool bold, bool italic, int dpi)
 {
     LOGFONT font;
-    font.height = static_cast<std::int16_t>(-MulDiv(points, CPrinterDC::kDpi, 72));
+    font.height = static_cast<std::int16_t>(-MulDiv(points, dpi > 0 ? dpi : CPrinterDC::kDpi, 72));
     font.weight = bold ? 700 : 400;
     font.italic = italic ? 1 : 0;
     font.pitchAndFamily = LOGFONT::kTrueType;

@@ -47,8 +47,9 @@ struct LOGFONT {
     bool operator==(const LOGFONT& other) const { return pack() == other.pack(); }
 };
 
-// A font of the face and point size on the printer: height minus points * 300 / 72.
-LOGFONT PrinterFont(const QString& face, int points, bool bold = false, bool italic = false);
+// A font of the face and point size on a printer of dpi pixels per inch (the engine's printer
+// has 300): height minus points * dpi / 72.
+LOGFONT PrinterFont(const QString& face, int points, bool bold = false, bool italic = false, int dpi = 300);
 
 struct TextMetrics {
     int height = 0;

@@ -1,9 +1,13 @@
 // The canvas's columns: a column made anew as another kind at the old one's place.
+#include <QScrollBar>
+
 #include <algorithm>
 
 #include "painter/column_items.h"
 #include "painter/item_prompts.h"
+#include "painter/text_items.h"
 #include "painter/report_wnd.h"
+#include "painter/scroll_pane.h"
 #include "request/painter_warning.h"
 #include "request/sort_group_list.h"
 
@@ -22,6 +26,9 @@ CColumnItem* CReportWnd::ConvertColumn(CColumnItem* column, int kind, int verbCo
     const bool wasCurrent = current_ == column;
     CColumnItem* made = CreateColumn(kind, old->field(), old->GetGroup());
     auto* field = static_cast<CFieldColumnItem*>(made);
+    // The new column takes over the old one's entry, so the Sort/Group window keeps its row.
+    if (std::unique_ptr<request::CSortGroupEntry> entry = old->TakeSortGroupEntry())
+        field->SetSortGroupEntry(std::move(entry));
     if (old->IsHidden())
         field->SetVisible(false);
     if (!old->title()->UsesDefaultTitle()) {
@@ -47,10 +54,105 @@ CColumnItem* CReportWnd::ConvertColumn(CColumnItem* column, int kind, int verbCo
     }
     if (wasCurrent)
         current_ = made;
+    if (insertAnchor_ == column)
+        insertAnchor_ = made;
+    field->SyncSortGroupEntry();
     made->UpdateMetrics();
     made->Refresh();
     RequestRecalc();
     return made;
+}
+
+// ---- the Sort/Group window's changes
+
+void CReportWnd::ShowCurrentEntry()
+{
+    CReportItem* item = current_;
+    while (item != nullptr && dynamic_cast<CFieldColumnItem*>(item) == nullptr)
+        item = item->GetOwner();
+    auto* column = static_cast<CFieldColumnItem*>(item);
+    sortList_->ShowCurrent(column != nullptr && column->IsDataColumn() ? column->GetSortGroupEntry() : nullptr);
+}
+
+void CReportWnd::SelectEntryColumn(CFieldColumnItem* column)
+{
+    if (column != nullptr && column->IsVisible()) {
+        insertMode = false;
+        SelectItem(column, 0, false);
+    } else {
+        caretX_ = -1;
+        insertMode = false;
+        SelectItem(pageHead_.get(), 0, false);
+    }
+    emit userActed();
+}
+
+void CReportWnd::DeleteEntryColumn(CFieldColumnItem* column)
+{
+    if (insertAnchor_ == column)
+        insertAnchor_ = nullptr;
+    DeleteItem(column);
+    emit userActed();
+}
+
+void CReportWnd::FollowEntryVerb(CFieldColumnItem& column, int kind, int verbCode)
+{
+    const int kindNow = column.GetItemType() == kind::kBy       ? 2
+                        : column.GetItemType() == kind::kAcross ? 3
+                        : column.GetItemType() == kind::kSum    ? 1
+                        : column.GetItemType() == kind::kPrint  ? 0
+                                                                : -1;
+    RequestRecalc();
+    if (kind == kindNow) {
+        // Same kind: the column takes the new direction or operator itself.
+        if (auto* sort = dynamic_cast<CSortColumnItem*>(&column))
+            sort->SetAscending(verbCode != request::verb::kByHigh && verbCode != request::verb::kAcrossHigh);
+        else if (auto* sum = dynamic_cast<CSumItem*>(&column))
+            sum->SetPrefix(request::VerbDisplayWord(verbCode));
+        column.Refresh();
+    } else if (ConvertColumn(&column, kind, verbCode) == nullptr) {
+        // No column of that kind could be made: the entry says again what the column is.
+        column.SyncSortGroupEntry();
+        column.Refresh();
+    }
+    emit userActed();
+}
+
+void CReportWnd::ShowEntryColumn(CFieldColumnItem& column, bool visible)
+{
+    column.SetVisible(visible);
+    if (!visible) {
+        if (insertAnchor_ == &column)
+            insertAnchor_ = nullptr;
+        if (current_ == &column) {
+            std::erase(selected_, static_cast<CReportItem*>(&column));
+            CReportItem* next = column.GetFirstBreakItem();
+            SelectItem(next != nullptr ? next : pageHead_.get(), 0, false);
+        }
+    }
+    column.Refresh();
+    emit userActed();
+}
+
+void CReportWnd::ReorderFromEntries()
+{
+    const std::vector<CFieldColumnItem*> order = sortList_->ColumnsInEntryOrder();
+    const bool listsEqual = customList_ == defaultList_;
+    std::vector<CColumnItem*> rebuilt(order.begin(), order.end());
+    // Columns without an entry (the row total) keep their places after the others.
+    for (CColumnItem* column : defaultList_)
+        if (std::find(rebuilt.begin(), rebuilt.end(), column) == rebuilt.end())
+            rebuilt.push_back(column);
+    defaultList_ = std::move(rebuilt);
+    if (placementMode_ != 1 || listsEqual) {
+        customList_ = defaultList_;
+    } else {
+        // A custom order keeps its own order, the ACROSS columns at its head.
+        std::stable_partition(customList_.begin(), customList_.end(),
+                              [](CColumnItem* column) { return column->IsAcross(); });
+    }
+    RequestRecalc();
+    emit userActed();
 }
 
 }  // namespace zolva::painter
@@ -204,6 +306,91 @@ void CReportWnd::OnFieldChosen(shell::CZolField* field, const QString& text, boo
     current_ = nullptr;
     selected_.clear();
     insertMode = true;
+}
+
+// ---- columns and fields
+
+std::vector<CReportItem*> CReportWnd::ItemsShowing(const shell::CZolField* field) const
+{
+    std::vector<CReportItem*> items;
+    if (field == nullptr)
+        return items;
+    for (const auto& column : owned_)
+        if (column->field() == field)
+            items.push_back(column.get());
+    return items;
+}
+
+void CReportWnd::ShowNewColumn(CColumnItem* column)
+{
+    FlushRecalc();
+    if (column == nullptr)
+        return;
+    QRect shown;
+    for (const auto& part : parts_)
+        if (part->Holder() == column) {
+            shown = ToCanvasRect(part->rect);
+            break;
+        }
+    CReportScrollPane* pane = nullptr;
+    for (QWidget* up = parentWidget(); up != nullptr && pane == nullptr; up = up->parentWidget())
+        pane = qobject_cast<CReportScrollPane*>(up);
+    if (pane == nullptr || shown.isEmpty())
+        return;
+    const int left = pane->scrollX() * pane->horizontalStep();
+    const int width = pane->viewport()->width();
+    if (shown.left() < left || shown.right() > left + width)
+        pane->ScrollToX(std::max(0, shown.left() - kPanelGap) / pane->horizontalStep());
+}
+
+void CReportWnd::PrepareComputeInsert()
+{
+    if (insertionKind >= 2) {
+        const bool hasPrint = std::any_of(defaultList_.begin(), defaultList_.end(),
+                                          [](CColumnItem* column) { return column->GetItemType() == kind::kPrint; });
+        insertionKind = hasPrint ? 0 : 1;
+    }
+    if (!selected_.empty() || current_ != nullptr) {
+        for (CReportItem* item : selected_)
+            item->SetSelected(false);
+        selected_.clear();
+        current_ = nullptr;
+        insertMode = true;
+        insertAnchor_ = nullptr;
+        for (auto it = defaultList_.rbegin(); it != defaultList_.rend() && insertAnchor_ == nullptr; ++it)
+            if ((*it)->IsDataColumn())
+                insertAnchor_ = *it;
+        update();
+    }
+}
+
+bool CReportWnd::HasOpenEditor() const
+{
+    if (IsWhereIfOpen())
+        return true;
+    const std::vector<CColumnItem*>& order = CurrentOrder();
+    return std::any_of(order.begin(), order.end(), [](CColumnItem* column) { return column->HasOpenEditor(); }) ||
+           pageHead_->HasOpenEditor() || pageFoot_->HasOpenEditor();
+}
+
+bool CReportWnd::CloseEditors()
+{
+    if (whereDialog_ != nullptr)
+        whereDialog_->close();
+    bool closed = !IsWhereIfOpen();
+    for (CColumnItem* column : CurrentOrder())
+        closed = column->CloseEditor() && closed;
+    closed = pageHead_->CloseEditor() && closed;
+    closed = pageFoot_->CloseEditor() && closed;
+    return closed;
+}
+
+void CReportWnd::RefreshEditors()
+{
+    for (CColumnItem* column : CurrentOrder())
+        column->RefreshEditor();
+    pageHead_->RefreshEditor();
+    pageFoot_->RefreshEditor();
 }
 
 }  // namespace zolva::painter

@@ -1203,7 +1203,25 @@ std::uint16_t CReportWnd::GetCommandState(int id) const
             return checkedIf(IsWhereIfOpen());
         case cmd::kPageSetup:
         case cmd::kResetPlacement:
+        case cmd::kImages:
+        case cmd::kGlobalGrid:
+        case cmd::kRetrievalLimits:
+        case cmd::kHold:
             return kEnabled;
+        case cmd::kOutputPrinter:
+            return checkedIf(outputMode == kPrinterOutput);
+        case cmd::kOutputScreen:
+            return checkedIf(outputMode == kScreenOutput);
+        case cmd::kOutputWinform:
+            return checkedIf(outputMode == kWinformOutput);
+        case cmd::kTestData:
+            return checkedIf(testData_);
+        case cmd::kRowTotals:
+            return checkedIf(rowTotals_);
+        case cmd::kTotalsAlways:
+            return checkedIf(columnTotalMode_ == 0);
+        case cmd::kTotalsNever:
+            return checkedIf(columnTotalMode_ == 2);
         case cmd::kDefaultPlacement:
             return UsesCustomPlacement() ? kEnabled : kChecked | kGrayed;
         case cmd::kCustomPlacement:

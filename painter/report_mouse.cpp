@@ -9,17 +9,22 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 
 #include <algorithm>
+#include <vector>
 
 #include "painter/break_items.h"
+#include "painter/button_bar.h"
 #include "painter/column_items.h"
 #include "painter/text_items.h"
 #include "painter/drag_image.h"
+#include "painter/field_pane.h"
 #include "painter/item_archive.h"
 #include "painter/painter_menus.h"
+#include "painter/painter_window.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/posted.h"
 #include "request/define_field.h"
@@ -39,12 +44,45 @@ struct DragState {
     CReportItem* item = nullptr;
     CColumnItem* anchor = nullptr;
     std::unique_ptr<CDragImage> accepting, refusing;
+    // The painter-wide windows whose updates the live drag holds.
+    std::vector<QPointer<QWidget>> held;
 };
 
 DragState& Drag()
 {
     static DragState state;
     return state;
+}
+
+// While a drag's image is shown the painter-wide windows keep their picture: none of them is
+// repainted under the image; each follows the painters again when the drag ends.
+void HoldSharedWindows(DragState& drag, bool hold)
+{
+    if (!hold) {
+        for (const QPointer<QWidget>& window : drag.held)
+            if (window != nullptr)
+                window->setUpdatesEnabled(true);
+        drag.held.clear();
+        return;
+    }
+    const PainterSharedWindows& shared = SharedWindows();
+    for (QWidget* window :
+         {shared.procedurePane.data(), shared.styleSheetPane.data(), static_cast<QWidget*>(shared.buttonBar.data()),
+          static_cast<QWidget*>(shared.fieldsPane.data()), static_cast<QWidget*>(shared.textBar.data())}) {
+        if (window != nullptr && window->updatesEnabled()) {
+            window->setUpdatesEnabled(false);
+            drag.held.emplace_back(window);
+        }
+    }
+}
+
+// The ACROSS columns that lead a column order.
+size_t AcrossColumnsLeading(const std::vector<CColumnItem*>& order)
+{
+    size_t i = 0;
+    while (i < order.size() && order[i]->IsAcross())
+        ++i;
+    return i;
 }
 
 // The column a selected item stands in: itself, or the column of its title or break item.
@@ -445,6 +483,7 @@ void CReportWnd::StartLiveDrag()
     drag.refusing = MakeDragImage(name, color, false);
     if (drag.move)
         drag.item->InvalidateRegion();
+    HoldSharedWindows(drag, true);
     update();
 }
 
@@ -477,7 +516,8 @@ void CReportWnd::AutoScroll(QPoint canvasPoint)
         pane = qobject_cast<QAbstractScrollArea*>(widget);
     if (pane == nullptr)
         return;
-    const QPoint inPane = pane->viewport()->mapFrom(this, canvasPoint);
+    // The canvas lies inside the pane's viewport: map through the screen.
+    const QPoint inPane = pane->viewport()->mapFromGlobal(mapToGlobal(canvasPoint));
     const QRect client = pane->viewport()->rect();
     if (client.contains(inPane))
         return;
@@ -514,16 +554,17 @@ void CReportWnd::EndDrag(bool drop)
     SetCurrentDragImage(nullptr);
     while (GetDragImageShowCount() >= 0)
         HideDragImage();
+    HoldSharedWindows(drag, false);
     unsetCursor();
     if (wasLive && drop && drag.target != nullptr) {
         // Back onto its own place, or right after the column before it: no move at all.
         if (drag.target == this && drag.move) {
             CColumnItem* before = nullptr;
-            const size_t first = FirstAfterAcross();
-            for (size_t i = first; i < defaultList_.size(); ++i) {
-                if (defaultList_[i] == drag.item)
+            const std::vector<CColumnItem*>& order = CurrentOrder();
+            for (size_t i = AcrossColumnsLeading(order); i < order.size(); ++i) {
+                if (order[i] == drag.item)
                     break;
-                before = defaultList_[i];
+                before = order[i];
             }
             if (drag.anchor == drag.item || drag.anchor == before)
                 drag.target = nullptr;
@@ -644,6 +685,20 @@ bool CReportWnd::InsertDragged(CReportWnd* target, bool move)
         // A move within the painter keeps the column itself, with its break items and editors.
         if (column == rowTotal_.get())
             return false;
+        if (UsesCustomPlacement()) {
+            // Under custom placement a move changes the custom order only: the default order,
+            // and so the request, stay as they are.
+            SyncCustomList();
+            std::erase(customList_, column);
+            size_t at = AcrossColumnsLeading(customList_);
+            if (const auto found = std::find(customList_.begin(), customList_.end(), anchor);
+                anchor != nullptr && found != customList_.end())
+                at = std::max(at, static_cast<size_t>(found - customList_.begin()) + 1);
+            customList_.insert(customList_.begin() + static_cast<std::ptrdiff_t>(at), column);
+            RequestRecalc();
+            SelectItem(column, 0, false);
+            return true;
+        }
         std::unique_ptr<CColumnItem> taken = DetachColumn(column);
         if (taken == nullptr)
             return false;

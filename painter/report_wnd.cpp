@@ -46,9 +46,16 @@ bool SaysNoTotal(const QStringList& lines)
 CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
     : CScrollClientWnd(parent),
       request_(request),
-      defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10))
+      defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10)),
+      sortList_(std::make_unique<CCanvasSortList>(*this))
 {
     CurrentCanvasScope scope(this);
+    // The painter lays out on the engine's printer, the screen standing in when its settings
+    // cannot be read; the fonts are sized for the one laid out on.
+    dc_.LoadDevMode();
+    // The paper table shared by the painters is marked where it is shown (Page Setup).
+    dc_.SelectPrinter(false);
+    defaultFont_ = PrinterFont(QStringLiteral("Times New Roman"), 10, false, false, dc_.GetResolution());
     rowTotal_ = std::make_unique<CRowTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     columnTotal_ = std::make_unique<CColumnTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     pageHead_ = std::make_unique<CPageHeadItem>(this, defaultFont_, defaultColor_, reportBack_);
@@ -57,11 +64,6 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
         pageSettings = request_->pageSettings;
     // Both margins start at 0.13 inch.
     marginLeft = marginRight = dc_.screenDpi() * 0.13;
-    // The painter lays out on the engine's printer, the screen standing in when its settings
-    // cannot be read.
-    dc_.LoadDevMode();
-    // The paper table shared by the painters is marked where it is shown (Page Setup).
-    dc_.SelectPrinter(false);
     dc_.RegisterObserver(this, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -73,6 +75,9 @@ CReportWnd::~CReportWnd()
     // The Where/If window works on a set the canvas holds.
     delete whereDialog_;
     destroying_ = true;
+    // The Sort/Group window lets go of the store before the columns that own its entries go.
+    sortList_->AttachWindow(nullptr);
+    sortList_->ClearEntries();
     dc_.RegisterObserver(this, false);
     DropRecalc();
     ClearParts();
@@ -85,6 +90,7 @@ CReportWnd::~CReportWnd()
     pageHead_.reset();
     columnTotal_.reset();
     rowTotal_.reset();
+    sortList_.reset();
     if (CReportCanvas::GetCurrentCanvas() == this)
         CReportCanvas::SetCurrentCanvas(nullptr);
 }
@@ -143,6 +149,7 @@ bool CReportWnd::event(QEvent* event)
         case QEvent::KeyPress:
         case QEvent::Drop:
             // A click, a key or a drop may have changed the selection or the request.
+            ShowCurrentEntry();
             emit userActed();
             break;
         default:
@@ -165,6 +172,7 @@ void CReportWnd::Recalc()
         defaultList_.erase(at);
     ++recalcCount_;
     SyncCustomList();
+    sortList_->Sync();
     dc_.SetZoom(zoomNum_, zoomDen_);
     panelWidth_ = PageWidthPixels();
     leftMargin_ = static_cast<int>(static_cast<long long>(std::lround(marginLeft)) * zoomNum_ / zoomDen_);
@@ -496,6 +504,8 @@ CColumnItem* CReportWnd::CreateColumn(int columnKind, shell::CZolField* field, i
     else
         defaultList_.push_back(raw);
     owned_.push_back(std::move(column));
+    // A new column is laid out (and given its entry) at the next recalculation.
+    RequestRecalc();
     return raw;
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "painter/canvas_sort_list.h"
 #include "painter/printer_dc.h"
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
@@ -32,6 +33,7 @@ namespace zolva::painter {
 
 class CAcrossTitleItem;
 class CByItem;
+class CFieldColumnItem;
 class CColumnTotalItem;
 class CPageFootItem;
 class CPageHeadItem;
@@ -291,6 +293,36 @@ public:
     // Where/If: the selection lines in a modeless WHERE Define dialog, brought forward when open.
     void OpenWhereIf();
 
+    // ---- the sort/group list (canvas_sort_list.cpp, report_columns.cpp): the entries of the data
+    // columns, which the Sort/Group window shows and changes while the painter is active.
+    CCanvasSortList& SortGroupList() { return *sortList_; }
+    // Tells the Sort/Group window the entry of the current item's column (none for other items).
+    void ShowCurrentEntry();
+    // What a change in the Sort/Group window does to the canvas: the entry's column selected
+    // (a hidden one or none selects the page heading), deleted, made another kind (or given the
+    // new direction or operator), shown or hidden; the default list rebuilt in entry order.
+    void SelectEntryColumn(CFieldColumnItem* column);
+    void DeleteEntryColumn(CFieldColumnItem* column);
+    void FollowEntryVerb(CFieldColumnItem& column, int kind, int verbCode);
+    void ShowEntryColumn(CFieldColumnItem& column, bool visible);
+    void ReorderFromEntries();
+
+    // ---- columns and fields (report_columns.cpp)
+    // The report items that show the field.
+    std::vector<CReportItem*> ItemsShowing(const shell::CZolField* field) const;
+    // Lays the report out now and scrolls the pane, when the canvas is in one, so that the
+    // column's first part is in view.
+    void ShowNewColumn(CColumnItem* column);
+    // Before computed fields are added: a sort insertion kind becomes PRINT when the report has
+    // a PRINT column, else SUM; with an item selected, the whole report becomes current and the
+    // insertion caret goes after the last column, so the next chosen field is appended.
+    void PrepareComputeInsert();
+    // The open editors: any (the Where/If window's or an item's), all closed (true when every one
+    // closed), every one told of a change.
+    bool HasOpenEditor() const;
+    bool CloseEditors();
+    void RefreshEditors();
+
     // ---- painting, selection, mouse and keys (report_paint.cpp, report_mouse.cpp)
     // Makes the item current at its part index: none is the whole report (insert mode);
     // extending adds it to the selection. While a recalculation is queued the item is only
@@ -452,6 +484,10 @@ private:
     std::unique_ptr<request::CDefineSet> whereSet_;
     std::unique_ptr<request::CExprEditClient> whereClient_;
     QPointer<QWidget> whereDialog_;
+
+    // The sort/group list, made with the canvas and let go before its columns.
+    friend class CCanvasSortList;
+    std::unique_ptr<CCanvasSortList> sortList_;
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;

@@ -236,10 +236,19 @@ CSortGroupStore::CSortGroupStore()
     divider = entries.AddHead(new CSortGroupEntry(verb::kDivider, QString(), false));
 }
 
+namespace {
+// An entry a column item holds goes with that item, not with the list it stands in.
+void releaseEntry(CSortGroupEntry* entry)
+{
+    if (entry != nullptr && entry->columnItem == nullptr)
+        delete entry;
+}
+}  // namespace
+
 CSortGroupStore::~CSortGroupStore()
 {
     while (entries.GetHeadPosition() != nullptr)
-        delete entries.RemoveAt(entries.GetHeadPosition());
+        releaseEntry(entries.RemoveAt(entries.GetHeadPosition()));
 }
 
 CSortGroupList::CSortGroupList(CSortGroupList* peer) : peer_(peer)
@@ -461,7 +470,7 @@ void CSortGroupList::RemoveEntry(POSITION pos)
         return;
     if (store_->current == pos)
         store_->current = nullptr;
-    delete store_->entries.RemoveAt(pos);
+    releaseEntry(store_->entries.RemoveAt(pos));
     renumberEntries();
 }
 

@@ -73,7 +73,9 @@ public:
     bool SetVisible(bool visible);  // answers the old flag
     SortForRows* GetForRows() const { return forRows_.get(); }
     void SetForRows(std::unique_ptr<SortForRows> rows) { forRows_ = std::move(rows); }
-    void* columnItem = nullptr;  // the canvas's column item of the entry; not owned
+    // The canvas's column item of the entry. An entry with a column item belongs to that item,
+    // which outlives its place in a store; the store deletes only the entries without one.
+    void* columnItem = nullptr;
 
 private:
     std::int16_t group_ = 1;
@@ -122,7 +124,7 @@ private:
 // The store the two peers share.
 struct CSortGroupStore {
     CSortGroupStore();
-    ~CSortGroupStore();  // deletes every entry, the divider included
+    ~CSortGroupStore();  // deletes every entry that no column item owns, the divider included
     POSITION divider = nullptr;
     CSortEntryList entries;
     std::int16_t pendingUpdate = 0;  // 0 nothing, 1 repaint the rows, 2 rebuild both lists
@@ -157,6 +159,12 @@ public:
     POSITION GetCurrent() const { return store_ ? store_->current : nullptr; }
     CSortGroupStore* GetStore() const { return store_.get(); }
     CSortGroupList* GetPeer() const { return peer_; }
+    // Forgets the peer when it is the one going; the store stays.
+    void ForgetPeer(const CSortGroupList* gone)
+    {
+        if (peer_ == gone)
+            peer_ = nullptr;
+    }
     std::int16_t LastGroupNumber() const;
     bool IsLastSortField(const CSortGroupEntry* entry) const;
     bool IsUpper(POSITION pos) const;

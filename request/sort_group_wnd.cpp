@@ -290,7 +290,12 @@ CSortGroupWnd::CSortGroupWnd() : ui::CModelessHelpDialog(0), CSortGroupList(null
     UpdateButtons();
 }
 
-CSortGroupWnd::~CSortGroupWnd() = default;
+CSortGroupWnd::~CSortGroupWnd()
+{
+    // The peer keeps its store; it only stops talking to a window that is gone.
+    if (peer_ != nullptr)
+        peer_->ForgetPeer(this);
+}
 
 bool CSortGroupWnd::Create(QWidget* parent)
 {
@@ -639,6 +644,9 @@ void CSortGroupWnd::OnUp()
     list->ForgetCurrent();
     const POSITION moved = MoveUp(list->SelectedPosition());
     store_->current = moved;
+    // The canvas follows the new order, so that its columns and request stay as the list shows.
+    if (peer_ != nullptr)
+        peer_->OnListChanged();
     store_->pendingUpdate = 2;
     Refill(moved);
     UpdateButtons();
@@ -656,6 +664,8 @@ void CSortGroupWnd::OnDown()
     list->ForgetCurrent();
     const POSITION moved = MoveDown(list->SelectedPosition());
     store_->current = moved;
+    if (peer_ != nullptr)
+        peer_->OnListChanged();
     store_->pendingUpdate = 2;
     Refill(moved);
     UpdateButtons();

@@ -163,6 +163,8 @@ void CBrowseTool::OnMDIActivate(bool active)
     shell::CFrameServices* frame = shell::shellFrame();
     shell::CShellServices* services = shell::shellServices();
     if (active) {
+        if (frame)
+            frame->SetHelpContext(0x49000000u);  // F1 shows the browser's topic
         if (services) {
             services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), browsecmd::Next, browsecmd::NextBitmap,
                                             shell::shellText(browsecmd::NextHint));

@@ -51,34 +51,44 @@ std::byte* slotBlock(const EngSlotTable& table, int slot);
 // Zeroes the whole block of a slot.
 void clearBlock(const EngSlotTable& table, int slot);
 
-// The view of a block through a table: blockOf<REQSTS>(ENGSLOTS). A slot that
-// was never filled gives a view without bytes (reads 0, writes nothing).
+// The view of a block last found through a table: the same table holding the same place gives
+// the same block, so the views the output passes ask for at every row are found once. The
+// blocks are the state of the one thread that runs requests.
 template <class View>
-View blockOf(const EngSlotTable& table)
+struct FoundBlock {
+    const EngSlotTable* table = nullptr;
+    ArenaOffset place = 0;
+    View view{};
+};
+template <class View>
+inline FoundBlock<View> foundBlock;
+
+// blockOf's look-up when the view last found does not serve.
+template <class View>
+[[gnu::noinline]] View findBlock(const EngSlotTable& table)
 {
-    static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
-    // The view last found: the same table holding the same place gives the same block, so the
-    // views the output passes ask for at every row are found once. The blocks are the state of
-    // the one thread that runs requests.
-    struct Found {
-        const EngSlotTable* table = nullptr;
-        ArenaOffset place = 0;
-        View view{};
-    };
-    static Found found;
     const ArenaOffset place = table[View::kSlot];
-    if (place != 0 && found.table == &table && found.place == place)
-        return found.view;
     std::byte* base = slotBlock(table, View::kSlot);
     // slotBlock has checked the block's own size; a view longer than its block is checked again.
     if (base == nullptr || (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(place, View::kSize) == nullptr))
         return View{};
-    found = {&table, place, View{base}};
-    return found.view;
+    foundBlock<View> = {&table, place, View{base}};
+    return foundBlock<View>.view;
 }
 
-// The view of a block of the engine's own table. The table and the arena are
-// laid out once for the process, so each view is looked up once.
+// The view of a block through a table: blockOf<REQSTS>(ENGSLOTS). A slot that
+// was never filled gives a view without bytes (reads 0, writes nothing).
+template <class View>
+inline View blockOf(const EngSlotTable& table)
+{
+    static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
+    const FoundBlock<View>& found = foundBlock<View>;
+    const ArenaOffset place = table[View::kSlot];
+    if (place != 0 && found.table == &table && found.place == place) [[likely]]
+        return found.view;
+    return findBlock<View>(table);
+}
+
 template <class View>
 View engineBlock()
 {

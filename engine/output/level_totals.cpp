@@ -179,7 +179,8 @@ std::vector<TotalColumn> totalColumns()
             TotalColumn& c = columns[static_cast<size_t>(j - 1)];
             c.keyLevel = 0;
             c.descriptor = m;
-            c.acrossCell = a;
+            // An ACROSS computation stands once after the cells, under no ACROSS value.
+            c.acrossCell = acrossComputation(srt, m) ? 0 : a;
             c.field = srt.descriptorField(SRTBLK::kMaxKeys + m);
             c.op = op;
             c.type = d.dataType();
@@ -479,12 +480,16 @@ void levelTotals(bool summarize, std::span<char> line)
             if (!blankLineWaits())
                 style::sscblk(1);
             countLine();
+            const int32_t page = pag.pageNumber();
             if (style::ssStyled()) {
                 if (styledBodyFull())
                     PAGBRK();
             } else if (engineBlock<PAGCNT>().linesOnPage() > engineBlock<PAGCNT>().pageCapacity()) {
                 PAGBRK();
             }
+            // The line moved to a new page: TABPAGENO gives that page.
+            if (summarize && pag.pageNumber() != page)
+                TOTRCP(set);
         }
         written = true;
         std::string label(static_cast<size_t>(std::max(workLine(), 130)), ' ');
@@ -874,11 +879,13 @@ void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void(
         std::vector<std::byte> bytes;
     };
     std::vector<Saved> saved;
+    // Over all cells (acrossCell 0) a field takes the sum of its columns' sums in every cell.
+    std::map<int32_t, bool> summed;
     if (set >= 1 && state.setSize > 0) {
         for (size_t i = 0; i < state.columns.size(); ++i) {
             const TotalColumn& c = state.columns[i];
             if (c.cell < 0 || !c.accumulates || c.field <= 0 || (c.op != 0 && c.op != 8) ||
-                std::max(c.acrossCell, 1) != std::max(acrossCell, 1))
+                (acrossCell != 0 && std::max(c.acrossCell, 1) != std::max(acrossCell, 1)))
                 continue;
             const ValueLocator loc = row.locator(set + static_cast<int32_t>(i));
             const std::byte* value = arenaBytes(locatorPlace(loc), c.length);
@@ -886,8 +893,42 @@ void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void(
             auto slot = recbuf.bytes(f.valueOffset(), c.length);
             if (slot.empty() || value == nullptr)
                 continue;
+            const bool first = summed.emplace(c.field, true).second;
+            if (first)
+                saved.push_back({f.valueOffset(), std::vector<std::byte>(slot.begin(), slot.end())});
+            if (acrossCell != 0 || first || c.type < 1 || c.type > 4) {
+                std::memcpy(slot.data(), value, slot.size());
+                continue;
+            }
+            switch (c.type) {
+                case 1:
+                    storeLittle<int32_t>(slot.data(), loadLittle<int32_t>(slot.data()) + loadLittle<int32_t>(value));
+                    break;
+                case 2:
+                    storeLittle<float>(slot.data(), loadLittle<float>(slot.data()) + loadLittle<float>(value));
+                    break;
+                case 3:
+                    storeLittle<double>(slot.data(), loadLittle<double>(slot.data()) + loadLittle<double>(value));
+                    break;
+                default: {
+                    const auto a = packedToInteger(slot);
+                    const auto b = packedToInteger({value, slot.size()});
+                    if (a && b)
+                        packedFromInteger(*a + *b, slot);
+                    else
+                        markPackedOverflow(slot);
+                    break;
+                }
+            }
+        }
+    }
+    // TABPAGENO reads the page the total line is printed on.
+    if (const int32_t page = engineBlock<PAGCNT>().pageNumberField(); page > 0) {
+        const FLDTAB::Field f = fld.field(page);
+        auto slot = recbuf.bytes(f.valueOffset(), 4);
+        if (f.dataType() == 1 && f.internalLength() >= 4 && slot.size() == 4) {
             saved.push_back({f.valueOffset(), std::vector<std::byte>(slot.begin(), slot.end())});
-            std::memcpy(slot.data(), value, slot.size());
+            storeLittle<int32_t>(slot.data(), engineBlock<PAGCNT>().pageNumber());
         }
     }
     run();
@@ -915,13 +956,41 @@ void TOTRCP(int32_t set)
         runWithSetValues(set, a, [&] {
             for (size_t i = 0; i < state.columns.size(); ++i) {
                 const TotalColumn& c = state.columns[i];
-                if (c.cell < 0 || (c.op != 11 && c.op != 12) || std::max(c.acrossCell, 1) != a)
+                if (c.cell < 0 || (c.op != 11 && c.op != 12) || std::max(c.acrossCell, 1) != a ||
+                    acrossComputation(srt, c.descriptor))
                     continue;
                 const auto j = set + static_cast<int32_t>(i);
                 const ValueLocator loc = row.locator(j);
                 ComputeStatus status = evaluateComputedCode(srt.descriptor(c.descriptor).recordPosition());
                 if (status == ComputeStatus::NoCode)
                     status = evaluateComputedField(c.field);
+                const auto result = recbuf.bytes(fld.field(c.field).valueOffset(), c.length);
+                std::byte* cell = arenaBytes(locatorPlace(loc), c.length);
+                if (status == ComputeStatus::Done && !result.empty() && cell != nullptr)
+                    std::memcpy(cell, result.data(), result.size());
+                const ValueLocator done = withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done);
+                row.setLocator(j, withMark(done, kLocatorRepeat, c.hidden));
+            }
+        });
+    }
+    // The ACROSS computations are worked out once, from the sums over all the cells; the
+    // cells' computed columns are worked out again from them first, in column order.
+    bool acrossComputations = false;
+    for (const TotalColumn& c : state.columns)
+        acrossComputations = acrossComputations || (c.cell >= 0 && acrossComputation(srt, c.descriptor));
+    if (acrossComputations) {
+        runWithSetValues(set, 0, [&] {
+            for (size_t i = 0; i < state.columns.size(); ++i) {
+                const TotalColumn& c = state.columns[i];
+                if (c.cell < 0 || (c.op != 11 && c.op != 12))
+                    continue;
+                ComputeStatus status = evaluateComputedCode(srt.descriptor(c.descriptor).recordPosition());
+                if (status == ComputeStatus::NoCode)
+                    status = evaluateComputedField(c.field);
+                if (!acrossComputation(srt, c.descriptor))
+                    continue;
+                const auto j = set + static_cast<int32_t>(i);
+                const ValueLocator loc = row.locator(j);
                 const auto result = recbuf.bytes(fld.field(c.field).valueOffset(), c.length);
                 std::byte* cell = arenaBytes(locatorPlace(loc), c.length);
                 if (status == ComputeStatus::Done && !result.empty() && cell != nullptr)

@@ -62,7 +62,8 @@ void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t 
 // buffer for the values of their columns' fields, as the computed fields read them; the
 // record's own values are put back after.
 void runWithSetValues(int32_t set, const std::function<void()>& run);
-// The same with the sums of ACROSS cell acrossCell (1-based; 1 without ACROSS).
+// The same with the sums of ACROSS cell acrossCell (1-based; 1 without ACROSS; 0 = each
+// field's sums over all the cells added up).
 void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void()>& run);
 // The deepest break level whose sub-heading or sub-footing shows a sub-total ("<ST.field"); its
 // sets are kept even when the request prints no total line.

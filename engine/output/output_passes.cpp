@@ -30,6 +30,7 @@
 #include "engine/table/output_phases.h"
 #include "engine/library_frame.h"
 #include "engine/table/phases.h"
+#include "platform/engine/screening.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_terminal.h"
@@ -104,6 +105,10 @@ struct PassState {
     // aggregation entry m in the first ACROSS cell, at [k] and [m]; looked up once per pass.
     std::vector<int32_t> keyIndexes;
     std::vector<int32_t> firstCellIndexes;
+    // The ACROSS cells (1 without ACROSS) whose computed columns the current row worked out,
+    // and the page number they were worked out with.
+    std::vector<int32_t> rowCells;
+    int32_t computedPage = 0;
 };
 PassState pass;
 
@@ -157,6 +162,19 @@ void releaseImage()
 ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
 {
     return withTag(makeLocator(rtLoc(place)), type, length);
+}
+
+// Whether sort key k's value at place is the missing value of a field that may be missing (the
+// record had none): the key then has no value in the row and prints as a missing value does.
+bool missingKey(const SRTBLK& srt, int32_t k, const std::byte* place)
+{
+    const SRTKEY key = srt.key(k);
+    const int32_t field = srt.descriptorField(k);
+    const int32_t length = key.internalLength();
+    const FLDTAB fld = engineBlock<FLDTAB>();
+    if (place == nullptr || length <= 0 || field <= 0 || field > fld.fieldCount() || !fld.field(field).mayBeMissing())
+        return false;
+    return isMissingValue(key.dataType(), {place, static_cast<size_t>(length)});
 }
 
 }  // namespace
@@ -245,6 +263,7 @@ void endPass()
 }
 
 void publishLayout(SRTBLK& srt);
+bool afterCells(const SRTBLK& srt, int32_t m);
 
 // The part of the pass set-up both passes share: the locator vector, the column count, the
 // operators that ask for row totals, finishing and row percentages, and the counting key.
@@ -271,7 +290,7 @@ void commonSetup()
     if (srt.acrossLevels() > 0) {
         int32_t cellColumns = 0;
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
-            cellColumns += srt.descriptor(m).orderOrOperator() != 13 ? 1 : 0;
+            cellColumns += afterCells(srt, m) ? 0 : 1;
         values = cellColumns * cells + (srt.descriptorCount() - cellColumns);
     }
     row.setValueCount(std::clamp<int32_t>(byKeys + values, 0, ROWVAL::kMaxLocators));
@@ -371,9 +390,29 @@ int32_t keyIndex(const SRTBLK& srt, int32_t k)
     return k;
 }
 
+bool acrossComputation(const SRTBLK& srt, int32_t m)
+{
+    if (srt.acrossLevels() == 0 || m < 1 || m > srt.descriptorCount() ||
+        !computedOperator(srt.descriptor(m).orderOrOperator()))
+        return false;
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    return m > hold.dataColumnCount() && m <= hold.dataColumnCount() + hold.rowTotalColumns();
+}
+
+namespace {
+
+// The columns that stand once after the ACROSS cells: the row totals and the ACROSS
+// computations.
+bool afterCells(const SRTBLK& srt, int32_t m)
+{
+    return srt.descriptor(m).orderOrOperator() == 13 || acrossComputation(srt, m);
+}
+
+}  // namespace
+
 int32_t descriptorCells(const SRTBLK& srt, int32_t m)
 {
-    if (srt.acrossLevels() == 0 || srt.descriptor(m).orderOrOperator() == 13)
+    if (srt.acrossLevels() == 0 || afterCells(srt, m))
         return 1;
     const VerbLayout v = verbLayout(srt);
     if (v.verbs > 0 && m <= v.display && verbOfColumn(v, m) != v.verbs)
@@ -385,7 +424,7 @@ int32_t descriptorCells(const SRTBLK& srt, int32_t m)
 int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
 {
     const VerbLayout v = verbLayout(srt);
-    const bool total = srt.descriptor(m).orderOrOperator() == 13;
+    const bool total = afterCells(srt, m);
     if (v.verbs > 0 && !total && m <= v.display) {
         const int32_t g = verbOfColumn(v, m);
         if (srt.acrossLevels() == 0 || g != v.verbs)
@@ -394,14 +433,14 @@ int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
     if (srt.acrossLevels() == 0)
         return v.byKeys + m;
     // The ACROSS group: the last verb's display columns and the extra columns, cell after cell;
-    // the row totals after every cell.
+    // the row totals and ACROSS computations after every cell.
     const int32_t groupStart = v.verbs > 0 ? v.byKeys + columnsBefore(v.verbs) : v.byKeys;
     const int32_t firstInGroup = groupStart - v.byKeys + 1;
     int32_t cellColumns = 0;
     int32_t position = 0;
     int32_t totals = 0;
     for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
-        const bool isTotal = srt.descriptor(i).orderOrOperator() == 13;
+        const bool isTotal = afterCells(srt, i);
         const bool inGroup = !isTotal && (i >= firstInGroup || i > v.display);
         if (inGroup)
             ++cellColumns;
@@ -481,6 +520,22 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
 
 namespace {
 
+// TABPAGENO's value slot takes the current page number, for the computed columns that read it.
+void bindPageNumber()
+{
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    const int32_t field = pag.pageNumberField();
+    if (field <= 0)
+        return;
+    const FLDTAB::Field f = engineBlock<FLDTAB>().field(field);
+    if (f.dataType() != 1 || f.internalLength() < 4)
+        return;
+    const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), 4);
+    if (slot.size() == 4)
+        storeLittle<int32_t>(slot.data(), pag.pageNumber());
+    pass.computedPage = pag.pageNumber();
+}
+
 // Works out the computed columns of ACROSS cell a (1 without ACROSS) of the row in ROWVAL: the
 // row's key values (the ACROSS keys from the cell's record image) and the cell's finished value
 // columns go into their fields' value slots, where the compiled code reads them; each computed
@@ -521,6 +576,7 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
         if (k != pass.countingLevel)
             bind(srt.descriptorField(k), value, key.dataType(), length);
     }
+    bindPageNumber();
     // A column that is not printed gives way to a BY key of its field: under SUM it holds the
     // group's sum, where the key holds the group's value.
     const HOLDBLK hold = engineBlock<HOLDBLK>();
@@ -550,7 +606,7 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
     for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
         const SRTKEY d = srt.descriptor(m);
         std::byte* place = computedPlace(m, a);
-        if (!computedOperator(d.orderOrOperator()) || place == nullptr)
+        if (!computedOperator(d.orderOrOperator()) || place == nullptr || acrossComputation(srt, m))
             continue;
         const FLDTAB::Field f = fld.field(srt.descriptorField(SRTBLK::kMaxKeys + m));
         const int32_t length = std::max<int32_t>(d.internalLength(), 1);
@@ -562,6 +618,179 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
             std::memset(place, 0, static_cast<size_t>(length));
         const ValueLocator loc = locatorOf(place, d.dataType(), d.internalLength());
         row.setLocator(descriptorIndex(srt, m, a), withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done));
+    }
+    std::copy(saved.begin(), saved.end(), area.begin());
+}
+
+double numberAt(const std::byte* p, int16_t type)
+{
+    switch (type) {
+        case 1:
+            return loadLittle<int32_t>(p);
+        case 2:
+            return loadLittle<float>(p);
+        case 3:
+            return loadLittle<double>(p);
+        default:
+            return 0;
+    }
+}
+
+void storeNumber(std::byte* p, int16_t type, double v)
+{
+    switch (type) {
+        case 1:
+            storeLittle<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)));
+            break;
+        case 2:
+            storeLittle<float>(p, static_cast<float>(v));
+            break;
+        case 3:
+            storeLittle<double>(p, v);
+            break;
+        default:
+            break;
+    }
+}
+
+// The value of descriptor m over the ACROSS cells of the row in ROWVAL, as one value of its
+// type: the sum of the cells' values (SUM, TOT.), the largest (MAX.) or smallest (MIN.), the
+// average weighted by the cells' record counts (AVE.), the first cell's (FST.), else the last
+// cell's. Cells without a value are passed over; false when no cell has one.
+bool rowValue(const SRTBLK& srt, int32_t m, int32_t cells, const std::byte* cellBase, int32_t recordBytes,
+              std::vector<std::byte>& out)
+{
+    const ROWVAL row = engineBlock<ROWVAL>();
+    const SRTKEY d = srt.descriptor(m);
+    const int16_t op = d.orderOrOperator();
+    const int16_t type = d.dataType();
+    const int32_t length = std::max<int32_t>(d.internalLength(), 1);
+    const bool numeric = type >= 1 && type <= 4 && length <= 16;
+    out.assign(static_cast<size_t>(length), std::byte{0});
+    bool any = false;
+    double sum = 0;
+    PackedInteger packedSum = 0;
+    int64_t records = 0;
+    bool packedFault = false;
+    for (int32_t a = 1; a <= std::min(cells, descriptorCells(srt, m)); ++a) {
+        const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
+        const std::byte* p = arenaBytes(locatorPlace(loc), length);
+        if (p == nullptr || hasMark(loc, kLocatorNotPresent))
+            continue;
+        const std::span<const std::byte> value(p, static_cast<size_t>(length));
+        int64_t weight = 1;
+        if (op == 1 && cellBase != nullptr)
+            weight = loadLittle<int32_t>(cellBase + int64_t{recordBytes} * (a - 1) + unitByte(d.lastVerbOrCount()));
+        const bool first = !any;
+        any = true;
+        if (!numeric || op == 5 || op == 6 || (op != 0 && op != 1 && op != 2 && op != 3 && op != 8)) {
+            if (first || op != 5)
+                std::copy(value.begin(), value.end(), out.begin());
+            continue;
+        }
+        if (type == 4) {
+            const auto v = packedToInteger(value);
+            if (!v) {
+                packedFault = true;
+                continue;
+            }
+            const auto kept = packedToInteger(out);
+            if (op == 2 || op == 3) {
+                if (first || !kept || (op == 2 ? *v > *kept : *v < *kept))
+                    std::copy(value.begin(), value.end(), out.begin());
+                continue;
+            }
+            packedSum += *v * (op == 1 ? weight : 1);
+            records += weight;
+            continue;
+        }
+        const double v = numberAt(p, type);
+        if (op == 2 || op == 3) {
+            if (first || (op == 2 ? v > numberAt(out.data(), type) : v < numberAt(out.data(), type)))
+                std::copy(value.begin(), value.end(), out.begin());
+            continue;
+        }
+        sum += v * static_cast<double>(op == 1 ? weight : 1);
+        records += weight;
+    }
+    if (!any || !numeric || op == 2 || op == 3 || op == 5 || (op != 0 && op != 1 && op != 8))
+        return any;
+    if (type == 4) {
+        if (packedFault)
+            markPackedOverflow(out);
+        else
+            packedFromInteger(op == 1 && records > 0 ? packedSum / records : packedSum, out);
+    } else {
+        storeNumber(out.data(), type, op == 1 && records > 0 ? sum / static_cast<double>(records) : sum);
+    }
+    return true;
+}
+
+// Works out the ACROSS computations of the row in ROWVAL once its cells are in: the fields
+// they name hold the row's values over all its cells (rowValue), the computed columns of the
+// cells are worked out again from them in column order, and each ACROSS computation's result
+// goes to its own place after the cells.
+void computeAcrossColumns(const SRTBLK& srt, int32_t cells, const std::byte* cellBase, int32_t recordBytes)
+{
+    bool any = false;
+    for (int32_t m = 1; m <= srt.descriptorCount() && !any; ++m)
+        any = acrossComputation(srt, m);
+    if (!any || pass.computedCellBytes == 0)
+        return;
+    ROWVAL row = engineBlock<ROWVAL>();
+    const FLDTAB fld = engineBlock<FLDTAB>();
+    FORVAL recbuf = engineBlock<FORVAL>();
+    const auto area = recbuf.recordValueArea();
+    const std::vector<std::byte> saved(area.begin(), area.end());
+    const auto bind = [&](int32_t field, const std::byte* value, int16_t type, int32_t length) {
+        if (field <= 0 || value == nullptr || length <= 0)
+            return;
+        const FLDTAB::Field f = fld.field(field);
+        if (f.dataType() != type || f.internalLength() < length)
+            return;
+        const auto slot = recbuf.valueAt(f.valueOffset(), length);
+        if (!slot.empty())
+            std::memcpy(slot.data(), value, static_cast<size_t>(length));
+    };
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    for (int32_t k = 1; k <= byKeys; ++k) {
+        const SRTKEY key = srt.key(k);
+        const int32_t length = key.internalLength();
+        const ValueLocator loc = row.locator(keyIndex(srt, k));
+        if (k != pass.countingLevel)
+            bind(srt.descriptorField(k), arenaBytes(locatorPlace(loc), std::max(length, 1)), key.dataType(), length);
+    }
+    bindPageNumber();
+    std::vector<std::byte> value;
+    for (const bool plain : {false, true}) {
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+            const SRTKEY d = srt.descriptor(m);
+            const int16_t op = d.orderOrOperator();
+            const bool own = op == 0 || op == 5 || op == 6 || op == 8;
+            const bool valued = own || op == 1 || op == 2 || op == 3;
+            if (!valued || own != plain)
+                continue;
+            if (rowValue(srt, m, cells, cellBase, recordBytes, value))
+                bind(srt.descriptorField(SRTBLK::kMaxKeys + m), value.data(), d.dataType(), d.internalLength());
+        }
+    }
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        std::byte* place = computedPlace(m, 1);
+        if (!computedOperator(d.orderOrOperator()) || place == nullptr)
+            continue;
+        const FLDTAB::Field f = fld.field(srt.descriptorField(SRTBLK::kMaxKeys + m));
+        const int32_t length = std::max<int32_t>(d.internalLength(), 1);
+        const ComputeStatus status = evaluateComputedCode(d.recordPosition());
+        if (!acrossComputation(srt, m))
+            continue;
+        const auto result = recbuf.valueAt(f.valueOffset(), length);
+        if (status == ComputeStatus::Done && result.size() == static_cast<size_t>(length))
+            std::memcpy(place, result.data(), result.size());
+        else
+            std::memset(place, 0, static_cast<size_t>(length));
+        const ValueLocator loc = locatorOf(place, d.dataType(), d.internalLength());
+        row.setLocator(descriptorIndex(srt, m, 1), withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done));
     }
     std::copy(saved.begin(), saved.end(), area.begin());
 }
@@ -817,6 +1046,7 @@ void unsortedRow()
         row.setLocator(descriptorIndex(srt, m, 1), loc);
     }
     computeColumns(srt, 1, record);
+    pass.rowCells.assign(1, 1);
     for (int32_t m = 1; m <= descriptors; ++m)
         placeShare(srt, m, 1);
     if (!ended) {
@@ -988,7 +1218,8 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
         }
         ValueLocator loc = locatorOf(slot, key.dataType(), length);
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
-        loc = withMark(loc, kLocatorNotPresent, !testBit(mask, k));
+        loc = withMark(loc, kLocatorNotPresent,
+                       !testBit(mask, k) || (k != pass.countingLevel && missingKey(srt, k, slot)));
         storeLittle<int32_t>(locators.data() + 4 * (k - 1), loc);
     }
     const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
@@ -1249,16 +1480,20 @@ void SORTOT()
     // Key columns from the entry's first level through the last BY key.
     for (int32_t k = std::max(level, 1); k <= byKeys; ++k) {
         const SRTKEY key = srt.key(k);
-        ValueLocator loc = locatorOf(current + unitByte(key.recordPosition()), key.dataType(), key.internalLength());
+        const std::byte* place = current + unitByte(key.recordPosition());
+        ValueLocator loc = locatorOf(place, key.dataType(), key.internalLength());
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
-        loc = withMark(loc, kLocatorNotPresent, !testBit({presenceWord, 4}, k));
+        loc = withMark(loc, kLocatorNotPresent,
+                       !testBit({presenceWord, 4}, k) || (k != pass.countingLevel && missingKey(srt, k, place)));
         row.setLocator(passKeyIndex(srt, k), loc);
     }
     if (cells > 0) {
         // A BY row starts with every cell empty.
         for (int32_t a = 1; a <= cells; ++a)
             for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
-                if (const SRTKEY d = srt.descriptor(m); computedOperator(d.orderOrOperator())) {
+                if (const SRTKEY d = srt.descriptor(m); a > descriptorCells(srt, m) && d.orderOrOperator() != 13) {
+                    continue;
+                } else if (computedOperator(d.orderOrOperator())) {
                     row.setLocator(descriptorIndex(srt, m, a), withMark(computedLocator(d, m, a), kLocatorNotPresent));
                 } else if (d.orderOrOperator() != 13) {
                     row.setLocator(
@@ -1268,6 +1503,7 @@ void SORTOT()
                 }
     }
     int32_t footing = 0;
+    pass.rowCells.clear();
     for (;;) {
         const int32_t a = cells > 0 ? acrossCell(srt, image) : 1;
         std::byte* record = current;
@@ -1277,11 +1513,14 @@ void SORTOT()
         }
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
             const SRTKEY d = srt.descriptor(m);
+            if (cells > 0 && acrossComputation(srt, m))
+                continue;  // worked out once the row's cells are in
             row.setLocator(passEntryIndex(srt, m, a), computedOperator(d.orderOrOperator())
                                                           ? computedLocator(d, m, a)
                                                           : finishEntry(m, record, reserve));
         }
         computeColumns(srt, a, record);
+        pass.rowCells.push_back(a);
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
             placeShare(srt, m, a);
         const int32_t next = nextMatrixEntry(image);
@@ -1290,6 +1529,8 @@ void SORTOT()
             break;
     }
     pass.groupRecords = footing;
+    if (cells > 0)
+        computeAcrossColumns(srt, cells, cellBase, recordBytes);
     if (pass.rowPercent)
         RPCTRW();
     if (pag.rowExpression() != 0)
@@ -1316,41 +1557,6 @@ void SORTOT()
     // The last row's locators point into the image: it is given back by the call after the
     // last row, or when the print pass ends.
 }
-
-namespace {
-
-double numberAt(const std::byte* p, int16_t type)
-{
-    switch (type) {
-        case 1:
-            return loadLittle<int32_t>(p);
-        case 2:
-            return loadLittle<float>(p);
-        case 3:
-            return loadLittle<double>(p);
-        default:
-            return 0;
-    }
-}
-
-void storeNumber(std::byte* p, int16_t type, double v)
-{
-    switch (type) {
-        case 1:
-            storeLittle<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)));
-            break;
-        case 2:
-            storeLittle<float>(p, static_cast<float>(v));
-            break;
-        case 3:
-            storeLittle<double>(p, v);
-            break;
-        default:
-            break;
-    }
-}
-
-}  // namespace
 
 void RPCTRW()
 {
@@ -1409,7 +1615,8 @@ void packedRowTotal(int32_t m, int32_t firstLocator, int32_t flag)
     bool overflow = false;
     for (int32_t j = 1; j < m; ++j) {
         const SRTKEY s = srt.descriptor(j);
-        if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 4 || s.dataType() < 1)
+        if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 4 || s.dataType() < 1 ||
+            acrossComputation(srt, j))
             continue;
         const int32_t own = s.dataType() == 4 ? table::descriptorDecimals(j) : 0;
         if (scale < 0)
@@ -1468,16 +1675,20 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
             for (int32_t j = 1; j < m; ++j) {
                 const SRTKEY s = srt.descriptor(j);
                 const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + j);
-                if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 3 || s.dataType() < 1 ||
-                    (field > 0 && fld.field(field).dataType() > 15))
+                if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 4 || s.dataType() < 1 ||
+                    (field > 0 && fld.field(field).dataType() > 15) || acrossComputation(srt, j))
                     continue;
+                // A packed column adds its value at its own scale.
+                const double scale = s.dataType() == 4 ? std::pow(10.0, table::descriptorDecimals(j)) : 1.0;
+                const int32_t length = std::max<int32_t>(s.internalLength(), 8);
                 for (int32_t a = 1; a <= std::min(cells, descriptorCells(srt, j)); ++a) {
                     const ValueLocator loc = row.locator(descriptorIndex(srt, j, a) + shift);
-                    const std::byte* p = arenaBytes(locatorPlace(loc), 8);
+                    const std::byte* p = arenaBytes(locatorPlace(loc), length);
                     // A PCT. column's share is held as a double.
                     const int16_t type = s.orderOrOperator() == 4 && locatorTagTypeCode(loc) == 1 ? 3 : s.dataType();
-                    if (p != nullptr && (flag != 0 || !hasMark(loc, kLocatorNotPresent)))
-                        sum += numberAt(p, type);
+                    if (p == nullptr || (flag == 0 && hasMark(loc, kLocatorNotPresent)))
+                        continue;
+                    sum += type == 4 ? numericValue(p, 4, s.internalLength()) / scale : numberAt(p, type);
                 }
             }
             // The total goes where the column's locator points (the row's slot, or a total set's).
@@ -1490,6 +1701,25 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
             row.setLocator(index, withMark(loc, kLocatorNotPresent, false));
         }
     }
+}
+
+void refreshPageColumns()
+{
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    if (pass.computedCellBytes == 0 || pass.rowCells.empty() || pag.pageNumber() == pass.computedPage)
+        return;
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const int32_t cells = srt.acrossLevels() > 0 ? std::max<int32_t>(srt.acrossColumns(), 1) : 0;
+    const int32_t recordBytes = 4 * srt.recordLength();
+    std::byte* image = pass.imageOffset != 0 ? rtPoolPlace(pass.imageOffset, pass.imageSize) : nullptr;
+    // The sorted pass keeps the row's cell images after its record image, its copy and the reserve.
+    std::byte* cellBase = image != nullptr && cells > 0 ? image + int64_t{3} * recordBytes : nullptr;
+    for (const int32_t a : pass.rowCells)
+        computeColumns(srt, a, cellBase != nullptr ? cellBase + int64_t{recordBytes} * (a - 1) : nullptr);
+    if (cells > 0)
+        computeAcrossColumns(srt, cells, cellBase, recordBytes);
+    if (pass.rowTotals)
+        ROWTOT(srt.sortLevels() - srt.acrossLevels() + 1, 0);
 }
 
 void resetPassState()

@@ -40,6 +40,10 @@ void RPCTRW();
 // mark (the recomputation of a total set), 0 passes such values over.
 void ROWTOT(int32_t firstLocator, int32_t flag);
 
+// Works the current row's computed columns out again when the page number has changed since
+// they were (the row starts a new page), so that TABPAGENO gives the page the line lands on.
+void refreshPageColumns();
+
 // Forgets the passes' and the dispatch's state so that the next call starts a new pass. The
 // print and HOLD passes call it when a request stops before its pass has ended (an error, an
 // interrupt), so that the next request does not continue in the old one's matrix.
@@ -66,5 +70,10 @@ void emptyRowLocators();
 // The number of ACROSS cells in which aggregation entry m has a column of its own: the ACROSS
 // cell count for the columns repeated under the ACROSS values, 1 for every other column.
 int32_t descriptorCells(const SRTBLK& srt, int32_t m);
+
+// Whether aggregation entry m is an ACROSS computation (a COMPUTE of the ACROSS phrase): a
+// column of the row, laid out once after the ACROSS cells with the row totals and worked out
+// from the row's values over all its cells.
+bool acrossComputation(const SRTBLK& srt, int32_t m);
 
 }  // namespace zolva::engine::output

@@ -267,6 +267,8 @@ void pageTop(bool firstPage, int32_t kind)
         blankLine(kind);
 }
 
+uint64_t jumpsEntered = 0;
+
 }  // namespace
 
 int32_t pagesWritten()
@@ -274,8 +276,14 @@ int32_t pagesWritten()
     return pages;
 }
 
+uint64_t pageJumpsEntered()
+{
+    return jumpsEntered;
+}
+
 void PAGEJT(int32_t& kind)
 {
+    ++jumpsEntered;
     if (engineBlock<BRKSTS>().interrupted() != 0)
         return;
     PAGCNT pag = engineBlock<PAGCNT>();

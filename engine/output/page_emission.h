@@ -14,6 +14,9 @@ void PAGEJT(int32_t& kind);
 // PAGBRK: the page break entry (PAGEJT kind 1). While page breaks are held it only marks the
 // break as waiting.
 void PAGBRK();
+// How many times a page jump (PAGEJT) was entered: a caller keeping what it knows of the report
+// line across a call sees whether a heading may have written the line in between.
+uint64_t pageJumpsEntered();
 
 // The report's closing lines (the totals, RECAP lines and sub-footings after the last row):
 // while page breaks are held, a break waits for the next line, and blank lines written while

@@ -159,8 +159,12 @@ int32_t formatRow(std::span<char> line)
     const SRTBLK srt = engineBlock<SRTBLK>();
     SETPAR pagset = engineBlock<SETPAR>();
     // A styled row that would not fit breaks the page first, so that the row takes the values the
-    // new page shows (its sort values again).
+    // new page shows (its sort values again). A page jump may write headings through the line.
+    const uint64_t jumps = pageJumpsEntered();
     style::ssKeepLines(style::kTypeData);
+    if (pageJumpsEntered() != jumps)
+        lineTouched();
+    refreshPageColumns();
     std::vector<ValueLocator>& values = pass.values;
     values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
@@ -183,7 +187,10 @@ int32_t formatRow(std::span<char> line)
         r = style::ssPlaceValues(values, line, detailFormatText());
     else
         r = rtFormatApply(std::span<const std::byte>(image, kImageBytes), values, line);
-    pass.rowWrote = prepared && pass.sortedRows ? std::max(r.length, 0) : -1;
+    // The formatted write writes the line up to its length and nothing beyond; a page jump on
+    // the way (a styled row that starts a page) may have.
+    const bool onlyTheRow = pageJumpsEntered() == jumps && (prepared || style::ssStyled());
+    pass.rowWrote = onlyTheRow && pass.sortedRows ? std::max(r.length, 0) : -1;
     pagset.setFormattedWriteWidth(width);
     return r.length;
 }

@@ -1008,8 +1008,13 @@ int16_t ssSetUpColumns()
 
 int16_t ssEntryOfColumn(int16_t n)
 {
-    for (int32_t i = 0; i < descCount(); ++i)
-        if (ssColDesc(i)->column == n - 1)
+    // The descriptions lie in one table: it is looked up once.
+    const int32_t count = descCount();
+    const ColDesc* table = count > 0 ? ssColDesc(0) : nullptr;
+    if (table == nullptr)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (table[i].column == n - 1)
             return static_cast<int16_t>(i);
     return -1;
 }

@@ -112,6 +112,17 @@ bool specialAfterAny(int16_t word, bool columnOption)
 // In an engine run: a special column word of the node against the query's column slot.
 bool specialColumnMatches(const SSNODE& n, int16_t slot)
 {
+    // A node of one column or of none names no group of columns: nothing to look up.
+    switch (n.selector[kSelColumn]) {
+        case kAllRowTotals:
+        case kAcrossColumn:
+        case kEveryUse:
+        case kAllSortColumns:
+        case kAllDataColumns:
+            break;
+        default:
+            return false;
+    }
     const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
     if (slot == kAny || slot < 1 || slot > page.columns())
         return false;
@@ -430,11 +441,17 @@ SSNODE* ssFindNodeFrom(const SSNODE& query, StyleLink root, const SSSHEET& sheet
     SSNODE* node = styleRecord<SSNODE>(root);
     while (node != nullptr) {
         SSNODE* next = nullptr;
-        for (StyleLink c = node->firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling)
-            if (ssNodeMatches(query, *styleRecord<SSNODE>(c), sheet) != 0) {
-                next = styleRecord<SSNODE>(c);
+        // Each child is looked up once; a link to no record ends the list.
+        for (StyleLink c = node->firstChild; c != 0;) {
+            SSNODE* child = styleRecord<SSNODE>(c);
+            if (child == nullptr)
+                break;
+            if (ssNodeMatches(query, *child, sheet) != 0) {
+                next = child;
                 break;
             }
+            c = child->nextSibling;
+        }
         if (next == nullptr)
             return node;
         node = next;

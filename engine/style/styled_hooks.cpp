@@ -4,6 +4,7 @@
 #include "engine/output/styled_hooks.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,17 @@ FormatResult ZVVB(std::span<const ValueLocator> locators, std::span<char> line, 
         compiledFormat.assign(format);
         compiled = rtFormatPrepare(2, format, image).status == FormatStatus::ok;
     }
-    std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
+    // Room for the descriptors: on the stack for the usual row, taken only for a wider one.
+    std::array<FieldDescriptor, 160> room;
+    std::vector<FieldDescriptor> more;
+    std::span<FieldDescriptor> fields(room);
+    if (const size_t needed = locators.size() * 2 + 16; needed > room.size()) {
+        more.resize(needed);
+        fields = more;
+    } else {
+        fields = fields.first(needed);
+        std::fill(fields.begin(), fields.end(), FieldDescriptor{});
+    }
     int32_t count = 0;
     const FormatResult r = compiled ? rtFormatApply(image, locators, line, fields, count)
                                     : rtFormatRow(format, locators, line, fields, count);

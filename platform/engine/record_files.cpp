@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -53,6 +55,22 @@ std::map<std::string, RecordFile>& openFiles()
     return files;
 }
 
+// The file the last look-up found, by its key as given: a writer's records come one by one to
+// the same key. Forgotten whenever a file leaves the table or is replaced in it.
+struct LastOpened {
+    std::array<char, 16> key{};
+    RecordFile* file = nullptr;
+};
+LastOpened& lastOpened()
+{
+    static LastOpened last;
+    return last;
+}
+void forgetLastOpened()
+{
+    lastOpened().file = nullptr;
+}
+
 std::string& lastCloseError()
 {
     static std::string error;
@@ -93,10 +111,18 @@ std::string engineDataDirectory()
 
 RecordFile& openFile(FileKey key)
 {
+    LastOpened& last = lastOpened();
+    if (last.file != nullptr && std::memcmp(last.key.data(), key.data(), last.key.size()) == 0)
+        return *last.file;
+    const auto remember = [&](RecordFile& file) -> RecordFile& {
+        std::memcpy(last.key.data(), key.data(), last.key.size());
+        last.file = &file;
+        return file;
+    };
     auto& files = openFiles();
     const std::string id = keyName(key);
     if (auto it = files.find(id); it != files.end())
-        return it->second;
+        return remember(it->second);
     RecordFile file;
     const std::string name = recordFileName(key);
     if (const auto found = rtFindOnPath(name)) {
@@ -120,7 +146,7 @@ RecordFile& openFile(FileKey key)
         file.path = name;
         file.missing = true;
     }
-    return files.emplace(id, std::move(file)).first->second;
+    return remember(files.emplace(id, std::move(file)).first->second);
 }
 
 }  // namespace
@@ -250,6 +276,7 @@ void rtCloseRec(int32_t& status, FileKey key)
             status = kRecordNotWritten;
         }
     }
+    forgetLastOpened();
     files.erase(it);
 }
 
@@ -266,16 +293,19 @@ void rtNewRec(FileKey key)
     file.path = existing ? *existing : name;
     file.written = true;
     file.fresh = true;
+    forgetLastOpened();
     openFiles()[keyName(key)] = std::move(file);
 }
 
 void rtDropRec(FileKey key)
 {
+    forgetLastOpened();
     openFiles().erase(keyName(key));
 }
 
 void rtDropRecordFiles()
 {
+    forgetLastOpened();
     openFiles().clear();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/directories.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,10 +56,27 @@ void appendLine(std::string& out, std::string_view line, std::string_view pageBr
     const size_t from = out.size();
     out.resize(from + used + 1);
     char* shown = out.data() + from;
-    for (size_t i = 0; i < used; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        shown[i] = byte < 0x20 || byte == 0x7f ? ' ' : text[i];
+    std::memcpy(shown, text.data(), used);
+    // Eight characters at a time: only a word holding a control character is looked at again.
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    const auto needsBlanks = [](uint64_t w) {
+        const uint64_t del = w ^ (ones * 0x7f);
+        return (((w - ones * 0x20) & ~w) | ((del - ones) & ~del)) & highs;
+    };
+    size_t i = 0;
+    for (; i + 8 <= used; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, shown + i, 8);
+        if (needsBlanks(w) == 0)
+            continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (const auto byte = static_cast<unsigned char>(shown[k]); byte < 0x20 || byte == 0x7f)
+                shown[k] = ' ';
     }
+    for (; i < used; ++i)
+        if (const auto byte = static_cast<unsigned char>(shown[i]); byte < 0x20 || byte == 0x7f)
+            shown[i] = ' ';
     shown[used] = '\n';
 }
 

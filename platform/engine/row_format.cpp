@@ -558,7 +558,7 @@ int shownPlaces(const Op& op)
 // Then the shortest form of the value has at most places decimals, and it is
 // that whole number: at that size two numbers 10^-places apart are never
 // the same double. False (d untouched) for any other value.
-bool fromWholeParts(Decimal& d, double value, int places)
+bool wholeParts(double value, int places, uint64_t& parts)
 {
     static constexpr std::array<double, 16> powers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -569,7 +569,16 @@ bool fromWholeParts(Decimal& d, double value, int places)
     const double whole = std::nearbyint(magnitude * power);
     if (!(whole < 0x1p50) || whole / power != magnitude)
         return false;
-    fromInteger(d, static_cast<int64_t>(whole), places);
+    parts = static_cast<uint64_t>(whole);
+    return true;
+}
+
+bool fromWholeParts(Decimal& d, double value, int places)
+{
+    uint64_t parts = 0;
+    if (!wholeParts(value, places, parts))
+        return false;
+    fromInteger(d, static_cast<int64_t>(parts), places);
     d.negative = std::signbit(value);
     return true;
 }
@@ -607,6 +616,43 @@ void fromPacked(Decimal& d, std::span<const std::byte> bytes, int scale)
             d.negative = low == 0xD || low == 0xB;
         }
     }
+}
+
+// fromPacked's number as a whole number of parts, when it is a valid packed
+// decimal of at most 18 significant digits; false (parts untouched) otherwise.
+bool packedParts(std::span<const std::byte> bytes, uint64_t& parts, bool& negative)
+{
+    if (bytes.empty())
+        return false;
+    uint64_t value = 0;
+    int significant = 0;
+    const auto digit = [&](unsigned d) {
+        if (d > 9)
+            return false;
+        if (value != 0 || d != 0)
+            ++significant;
+        value = value * 10 + d;
+        return significant <= 18;
+    };
+    const size_t last = bytes.size() - 1;
+    for (size_t i = 0; i < last; ++i) {
+        const auto b = std::to_integer<unsigned>(bytes[i]);
+        if (!digit(b >> 4) || !digit(b & 0xF))
+            return false;
+    }
+    const auto b = std::to_integer<unsigned>(bytes[last]);
+    const unsigned sign = b & 0xF;
+    if (b == 0 && value == 0) {
+        // A cleared slot (a total cell before its first value) is a packed zero.
+        parts = 0;
+        negative = false;
+        return true;
+    }
+    if (!digit(b >> 4) || sign < 0xA)
+        return false;
+    parts = value;
+    negative = sign == 0xD || sign == 0xB;
+    return true;
 }
 
 size_t leadingZeros(std::string_view digits)
@@ -696,37 +742,14 @@ void scientific(Core& out, const Decimal& value, int places)
     out.append(std::string_view(e.data(), static_cast<size_t>(end - e.data())));
 }
 
-// Edits a number by the descriptor into exactly its width of the line, or
-// asterisks.
-void editNumber(Decimal& d, const Op& op, Line& line)
+// Writes an edited number's digits (core) with its sign, currency and
+// percent marks into exactly its width of the line, or asterisks.
+void placeNumber(std::string_view core, bool zero, bool negativeValue, const Op& op, Line& line)
 {
     const size_t width = op.width;
-    if (!d.valid)
-        return line.putRepeated('*', width);
-    const int places = shownPlaces(op);
-    Core core;
-    bool zero = isZero(d);
-    if (op.extra & optScientific) {
-        scientific(core, d, places);
-    } else {
-        rescale(d, places);
-        zero = isZero(d);
-        if (d.digits.size() < static_cast<size_t>(places) + 1)
-            d.digits.insertFront(static_cast<size_t>(places) + 1 - d.digits.size(), '0');
-        const std::string_view all = d.digits.view();
-        const std::string_view whole = all.substr(0, all.size() - static_cast<size_t>(places));
-        if (op.extra & optCommas)
-            appendWithCommas(core, whole);
-        else
-            core.append(whole);
-        if (places > 0) {
-            core.push('.');
-            core.append(all.substr(all.size() - static_cast<size_t>(places)));
-        }
-    }
     if (zero && (op.extra & optZeroBlank))
         return line.putBlanks(width);
-    const bool negative = d.negative && !zero;
+    const bool negative = negativeValue && !zero;
     Chars<4> before;
     Chars<4> after;
     if (op.extra & optPercent)
@@ -756,8 +779,82 @@ void editNumber(Decimal& d, const Op& op, Line& line)
         line.putBlanks(width - length);
         line.put(before.view());
     }
-    line.put(core.view());
+    line.put(core);
     line.put(after.view());
+}
+
+// Edits a number by the descriptor into exactly its width of the line, or
+// asterisks.
+void editNumber(Decimal& d, const Op& op, Line& line)
+{
+    if (!d.valid)
+        return line.putRepeated('*', op.width);
+    const int places = shownPlaces(op);
+    Core core;
+    bool zero = isZero(d);
+    if (op.extra & optScientific) {
+        scientific(core, d, places);
+    } else {
+        rescale(d, places);
+        zero = isZero(d);
+        if (d.digits.size() < static_cast<size_t>(places) + 1)
+            d.digits.insertFront(static_cast<size_t>(places) + 1 - d.digits.size(), '0');
+        const std::string_view all = d.digits.view();
+        const std::string_view whole = all.substr(0, all.size() - static_cast<size_t>(places));
+        if (op.extra & optCommas)
+            appendWithCommas(core, whole);
+        else
+            core.append(whole);
+        if (places > 0) {
+            core.push('.');
+            core.append(all.substr(all.size() - static_cast<size_t>(places)));
+        }
+    }
+    placeNumber(core.view(), zero, d.negative, op, line);
+}
+
+// The same edit for a number held as magnitude / 10^scale, without the
+// general form's digit strings: false (nothing written) where that form is
+// needed, for scientific notation, a scale beyond the places shown or more
+// places than a small number has room for.
+bool editWhole(uint64_t magnitude, int scale, bool negative, const Op& op, Line& line)
+{
+    const int places = shownPlaces(op);
+    if ((op.extra & optScientific) || scale < 0 || scale > places || places > 24)
+        return false;
+    // The digits with the places' zeros, at least one digit before the point.
+    std::array<char, 48> digits;
+    char* end = std::to_chars(digits.data(), digits.data() + 20, magnitude).ptr;
+    const bool zero = magnitude == 0;
+    auto count = static_cast<size_t>(end - digits.data());
+    if (zero)
+        count = 0;  // the general form drops every leading zero
+    std::memset(digits.data() + count, '0', static_cast<size_t>(places - scale));
+    count += static_cast<size_t>(places - scale);
+    if (count < static_cast<size_t>(places) + 1) {
+        const size_t pad = static_cast<size_t>(places) + 1 - count;
+        std::memmove(digits.data() + pad, digits.data(), count);
+        std::memset(digits.data(), '0', pad);
+        count += pad;
+    }
+    const std::string_view all(digits.data(), count);
+    const std::string_view whole = all.substr(0, count - static_cast<size_t>(places));
+    Chars<80> core;
+    if (op.extra & optCommas) {
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0)
+                core.push(',');
+            core.push(whole[i]);
+        }
+    } else {
+        core.append(whole);
+    }
+    if (places > 0) {
+        core.push('.');
+        core.append(all.substr(whole.size()));
+    }
+    placeNumber(core.view(), zero, negative, op, line);
+    return true;
 }
 
 // The digits of a date, zero-filled to the width of its components, with a
@@ -879,6 +976,10 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
             if (p == nullptr)
                 return false;
             const auto v = readLittle<int32_t>(p);
+            if (!op.dateParts && v != kIntegerOverflow &&
+                editWhole(v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v), 0,
+                          v < 0, op, line))
+                return true;
             fromInteger(d, v, 0);
             d.valid = v != kIntegerOverflow;
             break;
@@ -887,7 +988,10 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
             const std::byte* p = bytes(2);
             if (p == nullptr)
                 return false;
-            fromInteger(d, readLittle<int16_t>(p), 0);
+            const int64_t v = readLittle<int16_t>(p);
+            if (!op.dateParts && editWhole(static_cast<uint64_t>(v < 0 ? -v : v), 0, v < 0, op, line))
+                return true;
+            fromInteger(d, v, 0);
             break;
         }
         case Held::single: {
@@ -902,6 +1006,10 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
             if (p == nullptr)
                 return false;
             const auto v = readLittle<double>(p);
+            uint64_t parts = 0;
+            if (!op.dateParts && (op.extra & optScientific) == 0 && wholeParts(v, shownPlaces(op), parts) &&
+                editWhole(parts, shownPlaces(op), std::signbit(v), op, line))
+                return true;
             if (op.dateParts || (op.extra & optScientific) || !fromWholeParts(d, v, shownPlaces(op)))
                 fromReal(d, v);
             break;
@@ -911,7 +1019,13 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
             const std::byte* p = bytes(n);
             if (p == nullptr)
                 return false;
-            fromPacked(d, std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
+            const int scale = op.letter == 'P' ? op.decimals : 0;
+            uint64_t parts = 0;
+            bool negative = false;
+            if (!op.dateParts && packedParts(std::span(p, static_cast<size_t>(n)), parts, negative) &&
+                editWhole(parts, scale, negative, op, line))
+                return true;
+            fromPacked(d, std::span(p, static_cast<size_t>(n)), scale);
             break;
         }
         case Held::text:

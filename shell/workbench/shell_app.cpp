@@ -171,7 +171,7 @@ int CShellApp::ExitInstance()
     // A splash window still waiting goes first; the frame is gone by now when it
     // closed itself, and deleting it saves the settings.
     delete splash_.data();
-    contextBeforeDialog_.reset();
+    dialogHelpId_ = false;
     frame_.reset();
     if (engineif::shellApplication() == this)
         engineif::setShellApplication(nullptr);
@@ -188,19 +188,17 @@ int CShellApp::ExitInstance()
 
 void CShellApp::SetHelpContext(std::uint32_t context)
 {
+    // A window activated while a dialog is up is what F1 shows once the dialog ends: the frame
+    // keeps it as the window's context.
     if (frame_)
         frame_->SetHelpContext(context);
-    // A window activated meanwhile is what F1 shows once the dialog ends.
-    if (contextBeforeDialog_)
-        contextBeforeDialog_ = context;
 }
 
 void CShellApp::SetHelpId(unsigned id, std::uint32_t context)
 {
     if (!frame_)
         return;
-    if (!contextBeforeDialog_)
-        contextBeforeDialog_ = frame_->helpContext();
+    dialogHelpId_ = true;
     frame_->SetHelpId(id, context);
 }
 
@@ -210,10 +208,11 @@ void CShellApp::EndHelpId()
         return;
     frame_->EndHelpId();
     // F1 after the dialog shows the window's topic again, not the dialog's
-    // that has gone.
-    if (contextBeforeDialog_)
-        frame_->SetHelpContext(*contextBeforeDialog_);
-    contextBeforeDialog_.reset();
+    // that has gone: the window's as the frame last heard it, since a tool
+    // window sets its context on the frame itself.
+    if (dialogHelpId_)
+        frame_->SetHelpContext(frame_->windowHelpContext());
+    dialogHelpId_ = false;
 }
 
 bool CShellApp::PostShellCommand(const QString& line)

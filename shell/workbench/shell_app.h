@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace zolva::engineif {
 class EngineProcess;
@@ -81,8 +80,8 @@ private:
     int startupShowCommand_;
     int showCommand_;
     int splashPeriodMs_ = kSplashPeriodMs;
-    // The frame's help context before a dialog's help id took its place.
-    std::optional<std::uint32_t> contextBeforeDialog_;
+    // Whether a dialog's help id stands in the frame for the window's help context.
+    bool dialogHelpId_ = false;
 };
 
 // The one application object, or null.

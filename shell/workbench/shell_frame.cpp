@@ -730,6 +730,7 @@ QString CShellFrame::engineStateText() const
 void CShellFrame::SetHelpContext(std::uint32_t context)
 {
     helpContext_ = context;
+    windowHelpContext_ = context;
 }
 
 void CShellFrame::SetHelpId(unsigned id, std::uint32_t context)

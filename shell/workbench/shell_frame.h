@@ -67,6 +67,9 @@ public:
     // 20580 About.
     void SetHelpContext(std::uint32_t context) override;
     std::uint32_t helpContext() const override { return helpContext_; }
+    // The context last set for a window (by the window itself or through the application), which
+    // a dialog's help id leaves alone: what F1 shows again once the dialog has gone.
+    std::uint32_t windowHelpContext() const { return windowHelpContext_; }
     void SetHelpId(unsigned id, std::uint32_t context) override;
     void EndHelpId() override;
 
@@ -200,6 +203,7 @@ private:
     shell::COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
+    std::uint32_t windowHelpContext_ = 0;
     QString wydStart_ = QStringLiteral("*.ZEX");
     QString lastWydPath_;  // the file WYD last opened from the frame
     QString execStart_ = QStringLiteral("*.ZEX");

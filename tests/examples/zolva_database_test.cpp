@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -629,6 +630,45 @@ TEST_F(ZolvaDatabaseTest, AHeldDatabaseKeepsItsMissingValues)
     EXPECT_EQ(slurp(run_.directory() / "MISSDB.MAS").find("MISSING"), std::string::npos);
     EXPECT_EQ(sqlColumn(db, "SELECT \"QTY\" || '/' || \"NOTE\" || '/' || \"DUE\" FROM \"S1\" WHERE \"ITEM\" = 'A002'"),
               std::vector<std::string>{"0//0"});
+}
+
+// A missing sort key prints as a missing value does, blank, not as the digits of the value that
+// stands for it (a row of stars), for text, integer, packed, floating and date keys, on the flat
+// file and on the database held from it; the row keeps its other values.
+TEST_F(ZolvaDatabaseTest, AMissingSortKeyPrintsBlank)
+{
+    for (const char* name : {"MISS.MAS", "MISS.FTM"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "missing" / name, run_.directory() / name);
+    ASSERT_TRUE(run_.run({"TABLE FILE MISS", "PRINT ITEM NOTE QTY COST RATE DUE",
+                          "ON TABLE HOLD AS MISSDB FORMAT ZOLVA", "END"})
+                    .messages.empty());
+    struct Case {
+        const char* key;
+        const char* present;  // how B003's key prints
+    };
+    const Case cases[] = {{"NOTE", "BLUE"}, {"QTY", "-2"}, {"COST", "0.25"}, {"RATE", "-0.50"}, {"DUE", "1995/12/31"}};
+    for (const Case& c : cases) {
+        for (const char* file : {"MISS", "MISSDB"}) {
+            SCOPED_TRACE(std::string(c.key) + " on " + file);
+            const Outcome out =
+                run_.run({std::string("TABLE FILE ") + file, "PRINT ITEM", std::string("BY ") + c.key, "END"});
+            ASSERT_TRUE(out.messages.empty()) << out.output;
+            const std::string body = reportBody(out.output);
+            EXPECT_EQ(body.find('*' + std::string("*")), std::string::npos) << body;
+            std::istringstream in(body);
+            bool missingRow = false, presentRow = false;
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream words(line);
+                std::vector<std::string> w;
+                for (std::string x; words >> x;)
+                    w.push_back(x);
+                missingRow = missingRow || w == std::vector<std::string>{"A002"};
+                presentRow = presentRow || w == std::vector<std::string>{c.present, "B003"};
+            }
+            EXPECT_TRUE(missingRow) << body;
+            EXPECT_TRUE(presentRow) << body;
+        }
+    }
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ TEST(DragListBoxes, AMoveListPutsTheSelectedItemAtTheInsertionPoint)
         const QRect r = list.visualItemRect(list.item(c.row));
         const QPoint point(r.center().x(), c.offset >= 0 ? r.top() + c.offset : r.bottom() + 1 + c.offset);
         QTest::mousePress(list.viewport(), Qt::RightButton, {}, point);
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, point);
         QStringList texts;
         for (int i = 0; i < list.count(); ++i)
             texts << list.item(i)->text();

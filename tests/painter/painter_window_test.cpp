@@ -19,6 +19,8 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -488,10 +490,20 @@ TEST(PainterWindow, SizeAndRepetitionsMenusAreCheckedAndGrayed)
     struct ZoomCase {
         int command, numerator, denominator;
     } const zooms[] = {{732, 3, 4}, {733, 1, 2}, {734, 1, 4}, {731, 1, 1}};
+    painter.canvas()->FlushRecalc();
+    const int fullWidth = painter.canvas()->width();
     for (const auto& z : zooms) {
         ASSERT_TRUE(painter.onCommand(z.command)) << z.command;
         EXPECT_EQ(painter.zoomNumerator(), z.numerator) << z.command;
         EXPECT_EQ(painter.zoomDenominator(), z.denominator) << z.command;
+        // The canvas itself follows: its items measured again, its page at the zoom.
+        painter.canvas()->FlushRecalc();
+        EXPECT_EQ(painter.canvas()->ZoomNumerator(), z.numerator) << z.command;
+        // The margins around the pages keep their size: the pages alone shrink.
+        EXPECT_NEAR(painter.canvas()->width(), fullWidth * z.numerator / z.denominator, fullWidth / 12) << z.command;
+        if (z.numerator != z.denominator) {
+            EXPECT_LT(painter.canvas()->width(), fullWidth) << z.command;
+        }
         for (int id : sizes) {
             const ui::CommandUpdate state = StateOf(painter, id);
             EXPECT_TRUE(state.handled) << id;
@@ -956,6 +968,65 @@ TEST(PainterWindow, RulerAndRulerMetricShowSwitchAndHideTheRulers)
     EXPECT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()))
         << "one ruler over each repetition";
     ::zolva::test::saveShot(painter.grab(), QStringLiteral("painter-rulers-50.png"));
+}
+
+TEST(PainterWindow, TheReportsOwnCommandsReachTheCanvasFromTheMenus)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    CReportWnd& canvas = *painter.canvas();
+    // Commands that switch a setting of the report: checked after the first, unchecked after the second.
+    struct Toggle {
+        int command;
+        const char* name;
+    } const toggles[] = {
+        {3014, "Show Row Totals"}, {452, "Output to Printer"}, {453, "Output to Screen"}, {709, "Test Data"}};
+    for (const auto& t : toggles) {
+        const bool before = StateOf(painter, t.command).checked;
+        EXPECT_TRUE(StateOf(painter, t.command).enabled) << t.name;
+        ASSERT_TRUE(painter.onCommand(t.command)) << t.name;
+        EXPECT_NE(StateOf(painter, t.command).checked, before) << t.name;
+        ASSERT_TRUE(painter.onCommand(t.command)) << t.name;
+        EXPECT_EQ(StateOf(painter, t.command).checked, before) << t.name;
+    }
+    ASSERT_TRUE(painter.onCommand(3017));
+    EXPECT_EQ(canvas.GetColumnTotalMode(), 2) << "Show Column Totals Never";
+    EXPECT_TRUE(StateOf(painter, 3017).checked);
+    ASSERT_TRUE(painter.onCommand(3015));
+    EXPECT_EQ(canvas.GetColumnTotalMode(), 0) << "Show Column Totals Always";
+    EXPECT_FALSE(StateOf(painter, 3017).checked);
+    // Commands that open their dialog: enabled, and the dialog comes (it is cancelled here).
+    struct Opens {
+        int command;
+        const char* name;
+    } const opens[] = {
+        {457, "Page Setup"}, {502, "Retrieval Limits"}, {455, "Images"}, {473, "Global grid"}, {3018, "Hold File"}};
+    const auto written = [&canvas] {
+        QString text;
+        canvas.WriteTableRequest(text);
+        return text;
+    };
+    const QString before = written();
+    for (const auto& o : opens) {
+        EXPECT_TRUE(StateOf(painter, o.command).enabled) << o.name;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                if (auto* modal = qobject_cast<QDialog*>(dialog))
+                    modal->reject();
+            }
+        });
+        EXPECT_TRUE(painter.onCommand(o.command)) << o.name;
+        EXPECT_FALSE(title.isEmpty()) << o.name << ": no dialog came";
+        EXPECT_EQ(written(), before) << o.name << ": cancelled, nothing changes";
+    }
+    // Where/If opens its window beside the painter, and the menu checks it.
+    ASSERT_TRUE(painter.onCommand(501));
+    EXPECT_TRUE(StateOf(painter, 501).checked) << "Where / If";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The painter's printer context over the engine's printer: its settings from ZAVIZE.INI, the
 // screen standing in when they cannot be read, the page setup applied, and the observers told.
+#include "painter/column_items.h"
 #include "painter/paper_sizes.h"
 #include "painter/printer_dc.h"
+#include "painter/rulers.h"
+#include "tests/painter/canvas_fixture.h"
 #include "request/request_model.h"
 #include "tests/platform/engine/scoped_variable.h"
 #include "tests/support/qt_app.h"
@@ -9,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace zolva::painter {
 namespace {
@@ -105,6 +110,54 @@ TEST(PrinterDC, APageSetupChangesThePaperAndTellsTheObserversOnce)
     EXPECT_EQ(dc.observers().size(), 2u) << "a destroyed observer leaves the list";
     dc.RegisterObserver(&second, false);
     EXPECT_EQ(dc.observers().size(), 1u);
+    ResetPaperAvailability();
+}
+
+TEST(PrinterDC, TheCanvasSizesItsFontsForThePrinterItLaysOutOn)
+{
+    request::test::RequestPlace place;
+    struct Case {
+        const char* name;
+        bool readable;
+        int resolution;
+    } const cases[] = {
+        {"the engine's printer", true, 300},
+        {"the screen standing in", false, 96},
+    };
+    // An alpha, an integer, a date and a packed column.
+    const QString text = QStringLiteral(
+        "TABLE FILE SALES\nPRINT CITY AND UNITS AND SALE_DATE AND UNIT_PRICE\n"
+        "ON TABLE NOTOTAL\nEND");
+    std::vector<int> onScreen;  // the columns' screen font heights on the engine's printer
+    for (const auto& c : cases) {
+        zolva::test::ScratchDir dir("zolva-printer");
+        const ScopedVariable windir("ZOLVA_WINDIR", dir.str());
+        if (c.readable)
+            dir.write("ZAVIZE.INI", "[Printer]\n");
+        else
+            std::filesystem::create_directories(dir / "ZAVIZE.INI");
+        test::CanvasOf shown(text);
+        ASSERT_TRUE(shown.ok()) << c.name << ": " << place.texts().toStdString();
+        const CPrinterDC& dc = shown.canvas->GetPrinterDC();
+        EXPECT_EQ(dc.IsDisplay(), !c.readable) << c.name;
+        EXPECT_EQ(dc.GetResolution(), c.resolution) << c.name;
+        EXPECT_EQ(shown.canvas->DefaultFont().height, -MulDiv(10, c.resolution, 72)) << c.name << ": 10 points";
+        const std::vector<CColumnItem*>& columns = shown.canvas->DefaultColumns();
+        ASSERT_EQ(columns.size(), 4u) << c.name;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QString field = columns[i]->GetFieldName();
+            EXPECT_EQ(columns[i]->GetFont().height, shown.canvas->DefaultFont().height)
+                << c.name << ": " << field.toStdString();
+            const int screen = std::abs(columns[i]->GetScreenFont().height);
+            EXPECT_GT(screen, 8) << c.name << ": " << field.toStdString();
+            if (c.readable) {
+                onScreen.push_back(screen);
+            } else if (i < onScreen.size()) {
+                EXPECT_NEAR(screen, onScreen[i], 1)
+                    << c.name << ": " << field.toStdString() << " looks as on the engine's printer";
+            }
+        }
+    }
     ResetPaperAvailability();
 }
 

@@ -1,11 +1,16 @@
 // The canvas under the mouse and keys, driven by QTest on the offscreen platform: selection and
 // its outline, dragging columns (move, copy, into another painter, refused, cancelled), the
 // Delete key, the Where/If answer, and pictures of painted reports.
+#include "painter/button_bar.h"
 #include "painter/column_items.h"
+#include "painter/field_pane.h"
 #include "painter/painter_menus.h"
+#include "painter/painter_window.h"
+#include "painter/scroll_pane.h"
 #include "tests/painter/canvas_fixture.h"
 #include "tests/support/shots.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -202,6 +207,128 @@ TEST(ReportMouse, ADropIntoAnotherPainterIsTakenOnTheSameDataOnlyAndEscapeCancel
     EXPECT_TRUE(sales.written().contains(QLatin1String("PRINT PRODUCT AND UNITS"))) << sales.written().toStdString();
     EXPECT_TRUE(source.written().contains(QLatin1String("PRINT CITY\r\n"))) << source.written().toStdString();
     EXPECT_EQ(sales.canvas->CurrentItem(), sales.column("UNITS"));
+}
+
+TEST(ReportMouse, UnderCustomPlacementAMoveChangesTheCustomOrderOnly)
+{
+    RequestPlace place;
+    struct Case {
+        const char* name;
+        const char* request;
+        const char* dragged;
+        const char* onto;
+        std::vector<const char*> custom;  // the custom order after the drop
+    } const cases[] = {
+        {"alpha after integer and date",
+         "PRINT CITY AND UNITS AND SALE_DATE\nON TABLE NOTOTAL",
+         "CITY",
+         "SALE_DATE",
+         {"UNITS", "SALE_DATE", "CITY"}},
+        {"a packed sum before a BY column",
+         "SUM UNIT_PRICE AND UNITS BY REGION",
+         "UNIT_PRICE",
+         "UNITS",
+         {"REGION", "UNITS", "UNIT_PRICE"}},
+        {"a BY column after the sums",
+         "SUM UNITS AND REVENUE BY REGION",
+         "REGION",
+         "REVENUE",
+         {"UNITS", "REVENUE", "REGION"}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(FileOf(c.request));
+        ASSERT_TRUE(shown.ok()) << c.name << ": " << place.texts().toStdString();
+        CReportWnd& canvas = *shown.canvas;
+        canvas.SetCustomPlacement(1);
+        canvas.FlushRecalc();
+        const std::vector<CColumnItem*> defaults = canvas.DefaultColumns();
+        const QString before = shown.written();
+        DragColumn(&canvas, shown.dataPoint(c.dragged), &canvas, shown.dataPoint(c.onto));
+        canvas.FlushRecalc();
+        std::vector<QString> order;
+        for (CColumnItem* column : canvas.CustomColumns())
+            order.push_back(column->GetFieldName());
+        std::vector<QString> expected(c.custom.begin(), c.custom.end());
+        EXPECT_EQ(order, expected) << c.name;
+        EXPECT_EQ(canvas.DefaultColumns(), defaults) << c.name << ": the default order stays";
+        EXPECT_EQ(shown.written(), before) << c.name << ": the request stays";
+        EXPECT_EQ(canvas.CurrentItem(), shown.column(c.dragged)) << c.name;
+        // Laid out in the custom order: the dragged column now stands right of the one it was dropped on.
+        EXPECT_GT(shown.dataPoint(c.dragged).x(), shown.dataPoint(c.onto).x()) << c.name;
+    }
+}
+
+TEST(ReportMouse, ALiveDragHoldsThePainterWideWindowsUntilItEnds)
+{
+    RequestPlace place;
+    QWidget* bar = PainterButtonBar();
+    QWidget* fields = PainterFieldsPane();
+    QWidget* text = PainterTextBar();
+    struct Case {
+        const char* name;
+        bool escape;  // ended by Escape, else by the release
+    } const cases[] = {{"ended by the release", false}, {"ended by Escape", true}};
+    for (const auto& c : cases) {
+        Shown shown(FileOf("PRINT UNITS AND CITY AND SALE_DATE\nON TABLE NOTOTAL"));
+        ASSERT_TRUE(shown.ok()) << c.name << ": " << place.texts().toStdString();
+        CReportWnd& canvas = *shown.canvas;
+        const QPoint from = shown.dataPoint("UNITS");
+        const QPoint to = shown.dataPoint("SALE_DATE");
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+        for (QWidget* window : {bar, fields, text})
+            EXPECT_TRUE(window->updatesEnabled()) << c.name << ": a press alone holds nothing";
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(&canvas, from + (to - from) * step / 4);
+        ASSERT_TRUE(canvas.IsDragLive()) << c.name;
+        for (QWidget* window : {bar, fields, text})
+            EXPECT_FALSE(window->updatesEnabled()) << c.name << ": " << window->metaObject()->className();
+        if (c.escape)
+            QTest::keyClick(&canvas, Qt::Key_Escape);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+        ::zolva::test::settle();
+        EXPECT_FALSE(canvas.IsDragLive()) << c.name;
+        for (QWidget* window : {bar, fields, text})
+            EXPECT_TRUE(window->updatesEnabled()) << c.name << ": " << window->metaObject()->className();
+        EXPECT_EQ(shown.written().contains(QLatin1String("PRINT CITY AND SALE_DATE AND UNITS")), !c.escape)
+            << c.name << ": " << shown.written().toStdString();
+    }
+    DeletePainterSharedWindows();
+}
+
+TEST(ReportMouse, ADragPastTheEdgeOfItsPaneScrollsThePane)
+{
+    RequestPlace place;
+    CReportScrollPane pane(nullptr, true);
+    CanvasOf built(
+        FileOf("PRINT CITY AND UNITS AND SALE_DATE AND UNIT_PRICE AND PRODUCT AND REGION AND CATEGORY\n"
+               "ON TABLE NOTOTAL"));
+    ASSERT_TRUE(built.ok()) << place.texts().toStdString();
+    const Qt::MouseButtons held = QTestPrivate::qtestMouseButtons;
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    CReportWnd& canvas = *built.canvas;
+    pane.resize(320, 240);
+    pane.SetContent(&canvas);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ::zolva::test::settle();
+    ASSERT_GT(pane.horizontalScrollBar()->maximum(), 0) << "the report is wider than its pane";
+    const QString before = built.written();
+    const auto parts = drawnBy(canvas, built.column("CITY"), 0);
+    ASSERT_FALSE(parts.empty());
+    const QPoint from = canvas.ToCanvasRect(parts.front()->rect).center();
+    QWidget* viewport = pane.viewport();
+    const QPoint right(viewport->width() + 20, canvas.mapTo(viewport, from).y());
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(&canvas, canvas.mapFrom(viewport, right) * step / 6 + from * (6 - step) / 6);
+    EXPECT_TRUE(canvas.IsDragLive());
+    EXPECT_GT(pane.horizontalScrollBar()->value(), 0) << "held past the right edge, the pane scrolls right";
+    QTest::keyClick(&canvas, Qt::Key_Escape);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, canvas.mapFrom(viewport, right));
+    ::zolva::test::settle();
+    EXPECT_FALSE(canvas.IsDragLive());
+    EXPECT_EQ(built.written(), before) << "cancelled, nothing moved";
+    QTestPrivate::qtestMouseButtons = held;
 }
 
 TEST(ReportMouse, DeletePostsTheDeleteCommandAndTheWhereIfAnswerSetsTheSelectionLines)

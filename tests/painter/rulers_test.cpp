@@ -8,7 +8,9 @@
 #include "tests/support/qt_settle.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,7 +166,10 @@ TEST(Rulers, TheCursorLineFollowsTheMouse)
         EXPECT_EQ(with.pixel(101, y), before.pixel(101, y)) << "only its own column changes";
     }
     EXPECT_GT(changed, with.height() / 3);
-    QTest::mouseMove(&s.ruler, QPoint(250, 5));
+    // The pointer passing over the ruler with no button held.
+    QMouseEvent passing(QEvent::MouseMove, QPointF(250, 5), s.ruler.mapToGlobal(QPointF(250, 5)), Qt::NoButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&s.ruler, &passing);
     EXPECT_EQ(s.ruler.cursorLine(), 250);
     s.ruler.TrackCursor(true);
     EXPECT_EQ(s.ruler.cursorLine(), -1);

@@ -132,6 +132,52 @@ TEST_F(RecordFilesTest, OutputFilesStartEmptyInTheWorkingDirectoryAndCanBeDroppe
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
 }
 
+// Records written in turn to two files, one of them by keys of another case, and a file
+// dropped, made again and closed between records: each record goes to the file its key names
+// as that file stands now.
+TEST_F(RecordFilesTest, RecordsInTurnGoToTheFileTheirKeyNamesNow)
+{
+    const std::string a = makeFileKey("ONE", "TXT");
+    const std::string aLower = makeFileKey("one", "txt");
+    const std::string b = makeFileKey("TWO", "TXT");
+    const auto key = [](const std::string& k) { return FileKey(k.data(), kFileKeyLength); };
+    struct Step {
+        const char* name;
+        const std::string& key;
+        int32_t number;
+        const char* text;
+        int32_t answer;
+    };
+    rtNewRec(key(a));
+    rtNewRec(key(b));
+    const std::vector<Step> steps = {
+        {"first of ONE", a, 1, "a1", 2},
+        {"first of TWO", b, 1, "b1", 2},
+        {"ONE by its other case", aLower, 2, "a2", 2},
+        {"ONE again", a, 3, "a3", 2},
+        {"a gap in ONE", aLower, 5, "x", kRecordBadNumber},
+        {"TWO again", b, 2, "b2", 2},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(rtWriteRec(s.number, key(s.key), s.text), s.answer) << s.name;
+    // Dropped after its last record and made again: the new file starts empty.
+    rtDropRec(key(b));
+    EXPECT_EQ(rtWriteRec(3, key(b), "stale"), kRecordBadNumber);
+    rtNewRec(key(b));
+    EXPECT_EQ(rtWriteRec(2, key(b), "stale"), kRecordBadNumber);
+    EXPECT_EQ(rtWriteRec(1, key(b), "B1"), 2);
+    int32_t status = 1;
+    rtCloseRec(status, key(a));
+    EXPECT_EQ(status, 0);
+    // Closed: a record to the name opens it afresh from the file just written.
+    char buffer[kRecordLimit];
+    EXPECT_EQ(rtReadRec(3, key(aLower), std::span<char>(buffer)), 2);
+    EXPECT_EQ(std::string(buffer, 2), "a3");
+    rtCloseRec(status, key(b));
+    EXPECT_EQ(read(root_ / "here" / "ONE.TXT"), "a1\na2\na3\n");
+    EXPECT_EQ(read(root_ / "here" / "TWO.TXT"), "B1\n");
+}
+
 TEST_F(RecordFilesTest, ALongNewFileGoesOutInBatchesAndOnlyItsLatestRecordsChange)
 {
     write(root_ / "here" / "LONG.PS", "old\n");

@@ -88,6 +88,28 @@ TEST_F(RootTerminal, LineControlOnAFileDestination)
     }
 }
 
+// Every byte at every place of a text longer than two words: control characters (below a blank,
+// and DEL) become blanks wherever they stand, every other byte is kept as it is.
+TEST_F(RootTerminal, EachByteAtEachPlaceIsShownOrBlanked)
+{
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVW";
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool control = value < 0x20 || value == 0x7f;
+        for (size_t at = 0; at < text.size(); ++at) {
+            std::string line = " " + text;
+            line[at + 1] = byte;
+            std::string shown = text;
+            shown[at] = control ? ' ' : byte;
+            const size_t end = shown.find_last_not_of(' ');
+            shown = (end == std::string::npos ? std::string() : shown.substr(0, end + 1)) + "\n";
+            ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+            ASSERT_EQ(rtPutText(line), 0);
+            ASSERT_EQ(capturedTerminalText(), shown) << "byte " << value << " at " << at;
+        }
+    }
+}
+
 TEST_F(RootTerminal, StandardOutputShowsANewPageAsAnEmptyLine)
 {
     ASSERT_EQ(terminalDestination(), TerminalKind::standardOutput);

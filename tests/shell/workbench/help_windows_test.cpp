@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 using zolva::workbench::CShellFrame;
 
@@ -110,6 +112,161 @@ TEST(HelpWindows, TheManagerTheViewersAndTheirDialogsHaveTopics)
     const QString fileMenu = help->toPlainText(*help->topic(QStringLiteral("file-menu")));
     for (const char* item : {"New Application...", "Open Application...", "Add", "Save As...", "Application Manager"})
         EXPECT_TRUE(fileMenu.contains(QString::fromLatin1(item))) << item;
+}
+
+TEST(HelpWindows, TheToolsAndTheirDialogsHaveTopics)
+{
+    testApp();
+    qunsetenv("ZOLHELP");
+    QString error;
+    const auto help = HelpFile::load(zolva::ui::findHelpFile(), &error);
+    ASSERT_TRUE(help) << error.toStdString();
+
+    // What F1 makes of a tool window (its context), of the page inside it (its context with the
+    // dialog bit) and of the tools' dialogs (their template id or their own context).
+    constexpr std::uint32_t dialog = zolva::ui::kDialogHelpBit;
+    struct Case {
+        const char* what;
+        std::uint32_t context;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {"report painter", 0x4E000000u, "report-painter"},
+        {"painter: Page Setup", dialog | 8714, "painter-dialogs"},
+        {"painter: Page Number", dialog | 1030, "painter-dialogs"},
+        {"painter: Grid Options", dialog | 16, "painter-dialogs"},
+        {"painter: Grid Settings", dialog | 17, "painter-dialogs"},
+        {"painter: Retrieval Limits", dialog | 21000, "painter-dialogs"},
+        {"painter: Hold", dialog | 209, "painter-dialogs"},
+        {"painter: Images", dialog | 107, "painter-dialogs"},
+        {"painter: Attach To Winform", dialog | 101, "painter-dialogs"},
+        {"painter: Apply Style Sheet", dialog | 25090, "painter-dialogs"},
+        {"painter: Title", dialog | 200, "painter-dialogs"},
+        {"painter: Sort/Group Field List", dialog | 12349, "painter-dialogs"},
+        {"painter: a FOR row's values", dialog | 10996, "painter-dialogs"},
+        {"painter: a FOR row's pick-up file", dialog | 10999, "painter-dialogs"},
+        {"painter: Where / If (its Define dialog)", dialog | 8193, "define-dialog"},
+        {"painter: Where / If Fields window, and the file tool's Defines", dialog | 9871, "define-dialog"},
+        {"file tool", 0x48000000u, "file-tool"},
+        {"file tool: existing data", dialog | 16967, "file-tool"},
+        {"file tool: Cross Reference", dialog | 12598, "file-tool-dialogs"},
+        {"file tool: Field Options", dialog | 12599, "file-tool-dialogs"},
+        {"file tool: Add a Segment", dialog | 6761, "file-tool-dialogs"},
+        {"file tool: its Define dialog", 0x80032001u, "define-dialog"},
+        {"file tool: the Fields window", 0x8001268Fu, "define-dialog"},
+        {"file tool: the Functions window", 0x80012200u, "define-dialog"},
+        {"file tool: the Format dialog", 0x80012100u, "define-dialog"},
+        {"data browser", 0x49000000u, "data-browser"},
+        {"data browser: open", dialog | 10112, "data-browser"},
+        {"SET tool", 0x45000000u, "set-tool"},
+        {"SET tool's page", 0xC5000000u, "set-tool"},
+        {"USE tool", 0x4a000000u, "use-tool"},
+        {"USE tool's page", 0xCA000000u, "use-tool"},
+        {"GRAPH tool", 0x47000000u, "graph-tool"},
+        {"GRAPH tool's page", 0xC7000000u, "graph-tool"},
+        {"FILEDEF tool", 0x44000000u, "filedef-tool"},
+        {"Define tool", 0x4b000000u, "define-tool"},
+        {"Define tool's editor", dialog | 8192, "define-tool"},
+        {"Define: Fields window", dialog | 9216, "define-dialog"},
+        {"Define: Functions window", dialog | 8704, "define-dialog"},
+        {"Define: Format", dialog | 8448, "define-dialog"},
+        {"JOIN tool", 0x4c000000u, "join-tool"},
+        {"JOIN: Join dialog", dialog | 9984, "join-tool"},
+        {"JOIN: Join Clear", 0x80015040u, "join-tool"},
+        {"LET tool", 0x4d000000u, "let-tool"},
+        {"Report Assist's Record Selection", 0x80015F88u, "record-selection"},
+        {"Where Assistant", dialog | 24476, "record-selection"},
+        {"Expression Builder", dialog | 25400, "record-selection"},
+        {"Expression Builder, small", dialog | 24477, "record-selection"},
+        {"expression list", dialog | 25450, "record-selection"},
+        {"Define's Assist", 0x80016338u, "record-selection"},
+        {"Server Settings", dialog | 24900, "server-settings"},
+        {"Import", dialog | 26060, "command-dialogs"},
+        {"Query Subjects", dialog | 20705, "command-dialogs"},
+        {"Rebuild", dialog | 26501, "command-dialogs"},
+        {"host link", 0x46000000u, "host-link"},
+        {"host link: host page", dialog | 20736, "host-link"},
+        {"host link: serial line", dialog | 20737, "host-link"},
+        {"host link: TCP/IP", dialog | 20745, "host-link"},
+        {"host link: Communication", dialog | 20800, "host-link"},
+        {"packager: Copy Files", dialog | 21008, "packager"},
+        {"packager: Add Data Files", dialog | 21045, "packager"},
+        {"packager: UnRemove Files", dialog | 21047, "packager"},
+        {"packager: Package", dialog | 21026, "packager"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HelpFile::Topic* topic = help->topicForContext(c.context);
+        ASSERT_NE(topic, nullptr) << "no topic for context 0x" << std::hex << c.context;
+        EXPECT_EQ(topic->name, QString::fromLatin1(c.topic));
+    }
+    // The contents names every tool's topic.
+    const QString contents = help->toPlainText(help->contents());
+    for (const char* topic :
+         {"report-painter", "report-assist", "command-tools", "file-tool", "data-browser", "host-link", "packager"})
+        EXPECT_TRUE(contents.contains(help->topic(QString::fromLatin1(topic))->title)) << topic;
+}
+
+TEST(HelpWindows, OnceADialogHasGoneF1ShowsTheWindowActiveNow)
+{
+    ShellTestPlace place;
+    qunsetenv("ZOLHELP");
+    ASSERT_TRUE(testApp().InitInstance());
+    CShellFrame* frame = testApp().mainFrame();
+    ASSERT_NE(frame, nullptr);
+    constexpr std::uint32_t manager = appmanager::HelpContext;
+    constexpr std::uint32_t tool = 0x4b000000u;
+    // Each step: a window's context set on the frame itself (as a tool window sets it), one set
+    // through the application, a dialog's help id coming, or the dialog going.
+    enum class Step { FrameContext, AppContext, DialogComes, DialogGoes };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, std::uint32_t>> steps;
+        std::uint32_t shown;  // the context F1 shows at the end
+    };
+    const Case cases[] = {
+        {"a dialog over the manager",
+         {{Step::AppContext, manager}, {Step::DialogComes, 20774}, {Step::DialogGoes, 0}},
+         manager},
+        {"a tool activated while a dialog was up",
+         {{Step::AppContext, manager}, {Step::DialogComes, 8192}, {Step::FrameContext, tool}, {Step::DialogGoes, 0}},
+         tool},
+        {"a window activated through the application meanwhile",
+         {{Step::FrameContext, manager}, {Step::DialogComes, 8192}, {Step::AppContext, tool}, {Step::DialogGoes, 0}},
+         tool},
+        {"two dialogs, one after the other",
+         {{Step::FrameContext, tool},
+          {Step::DialogComes, 8192},
+          {Step::DialogComes, 9216},
+          {Step::DialogGoes, 0},
+          {Step::DialogGoes, 0}},
+         tool},
+        {"a dialog still up",
+         {{Step::FrameContext, tool}, {Step::DialogComes, 9216}},
+         zolva::ui::kDialogHelpBit | 9216},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [step, value] : c.steps) {
+            switch (step) {
+                case Step::FrameContext:
+                    frame->SetHelpContext(value);
+                    break;
+                case Step::AppContext:
+                    testApp().SetHelpContext(value);
+                    break;
+                case Step::DialogComes:
+                    testApp().SetHelpId(value, 0);
+                    break;
+                case Step::DialogGoes:
+                    testApp().EndHelpId();
+                    break;
+            }
+        }
+        EXPECT_EQ(frame->helpContext(), c.shown);
+        testApp().EndHelpId();
+    }
+    testApp().ExitInstance();
 }
 
 TEST(HelpWindows, F1InOptionsShowsItsTopicBesideTheDialog)

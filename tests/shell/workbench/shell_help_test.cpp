@@ -9,15 +9,21 @@
 #include "editor/editor_options.h"
 #include "editor/editor_search.h"
 #include "shell/output_wnd.h"
+#include "shell/shell_object.h"
+#include "shell/tool_launchers.h"
 #include "shell/workbench/shell_frame.h"
 #include "shell/shell_ids.h"
 
 #include "platform/ui/command.h"
 #include "platform/ui/help.h"
 #include "platform/ui/help_file.h"
+#include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <set>
 
@@ -229,6 +236,184 @@ TEST_F(ShellHelpTest, F1ShowsTheTopicOfTheFrameAndOfTheDialogInFront)
     EXPECT_NE(help->topicName(), QStringLiteral("go-to-line"));
     EXPECT_NE(help->topicName(), QStringLiteral("file-settings"));
     EXPECT_NE(help->topicName(), QStringLiteral("find-replace"));
+    EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
+}
+
+// The opener of the tools below: it lets each one close without writing its lines back.
+class LeavingOwner : public zolva::shell::CToolDocument {
+public:
+    int Confirm(std::int16_t, QWidget*, zolva::shell::CShellObject*, unsigned) override { return zolva::ui::IDNO; }
+    bool ToolClosing(zolva::shell::CShellObject*) override { return true; }
+};
+
+TEST_F(ShellHelpTest, F1InACommandToolShowsTheToolsTopic)
+{
+    using Launcher = zolva::shell::CShellObject* (*)(QStringList*, zolva::shell::CToolDocument*, const QString&,
+                                                     const QString&, zolva::shell::CCommentChunk*);
+    struct Case {
+        const char* what;
+        Launcher launch;
+        QStringList lines;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {"SET", &zolva::shell::LaunchSetTool, {QStringLiteral("SET PAGE-NUM = OFF")}, "set-tool"},
+        {"USE",
+         &zolva::shell::LaunchUseTool,
+         {QStringLiteral("USE"), QStringLiteral("SALES.FOC"), QStringLiteral("END")},
+         "use-tool"},
+        {"FILEDEF", &zolva::shell::LaunchFiledefTool, {QStringLiteral("FILEDEF SALES DISK SALES.FTM")}, "filedef-tool"},
+        {"JOIN",
+         &zolva::shell::LaunchJoinEditor,
+         {QStringLiteral("JOIN REGION IN SALES TO REGION IN BRANCHES AS J1")},
+         "join-tool"},
+        {"LET", &zolva::shell::LaunchLetEditor, {QStringLiteral("LET TOTAL = SUM")}, "let-tool"},
+    };
+    const QString application = QDir(QStringLiteral(ZOLVA_EXAMPLES)).filePath(QStringLiteral("SALES.QSN"));
+    LeavingOwner owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QStringList lines = c.lines;
+        zolva::shell::CShellObject* tool = c.launch(&lines, &owner, QStringLiteral("PROC"), application, nullptr);
+        ASSERT_NE(tool, nullptr);
+        auto* window = dynamic_cast<QMdiSubWindow*>(tool);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return frame->mdiArea()->activeSubWindow() == window; }));
+        QCoreApplication::processEvents();
+        // Once with the keyboard where the tool put it, once after the main window came back
+        // to the front (every widget of the window hears of that).
+        for (const bool reactivated : {false, true}) {
+            SCOPED_TRACE(reactivated ? "after the window came back" : "as opened");
+            if (reactivated) {
+                zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                frame->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            }
+            QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+            zolva::ui::HelpWindow* help = pressF1(focus);
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->topicName(), QString::fromLatin1(c.topic));
+        }
+        zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
+}
+
+TEST_F(ShellHelpTest, F1AndHelpContentsInTheToolsThatReadAMasterFile)
+{
+    // The tools read a copy of the sample files, in the test's own place.
+    const QDir copy(place.tempDir());
+    for (const char* name : {"SALES.MAS", "SALES.FTM", "SALES.QSN"})
+        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(ZOLVA_EXAMPLES)).filePath(QString::fromLatin1(name)),
+                                copy.filePath(QString::fromLatin1(name))))
+            << name;
+    const QByteArray oldPath = qgetenv("ZOLPATH");
+    const bool hadPath = qEnvironmentVariableIsSet("ZOLPATH");
+    qputenv("ZOLPATH", copy.path().toLocal8Bit());
+    const QString application = copy.filePath(QStringLiteral("SALES.QSN"));
+    const QString master = copy.filePath(QStringLiteral("SALES.MAS"));
+    QStringList masterLines;
+    {
+        QFile file(master);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        masterLines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    }
+
+    struct Case {
+        const char* what;
+        std::function<zolva::shell::CShellObject*(QStringList*, zolva::shell::CToolDocument*)> launch;
+        QStringList lines;
+        const char* topic;
+        bool contentsShowsTheTool;  // whether Help > Contents shows the tool's topic, or the contents
+    };
+    const Case cases[] = {
+        {"report painter",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchReportPainter(lines, owner, QStringLiteral("PROC"), application, nullptr);
+         },
+         {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("END")},
+         "report-painter",
+         true},
+        {"file tool",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchFileTool(lines, owner, master, application);
+         },
+         masterLines, "file-tool", true},
+        {"data browser",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchDataBrowser(lines, owner, QStringLiteral("PROC"), application);
+         },
+         {QStringLiteral("SALES")},
+         "data-browser",
+         false},
+        {"GRAPH tool",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchGraphTool(lines, owner, QStringLiteral("PROC"), application, nullptr);
+         },
+         {QStringLiteral("GRAPH FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("ACROSS REGION"),
+          QStringLiteral("END")},
+         "graph-tool",
+         false},
+        {"Define tool",
+         [&](QStringList* lines, zolva::shell::CToolDocument* owner) {
+             return zolva::shell::LaunchDefineEditor(lines, owner, QStringLiteral("PROC"), application, nullptr);
+         },
+         {QStringLiteral("DEFINE FILE SALES"), QStringLiteral("DOUBLE/I5 = UNITS * 2;"), QStringLiteral("END")},
+         "define-tool",
+         false},
+    };
+    LeavingOwner owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QStringList lines = c.lines;
+        zolva::shell::CShellObject* tool = c.launch(&lines, &owner);
+        ASSERT_NE(tool, nullptr);
+        auto* window = dynamic_cast<QMdiSubWindow*>(tool);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return frame->mdiArea()->activeSubWindow() == window; }));
+        // The keyboard in the tool's window, as a click into it puts it (the file tool's
+        // Defines list opens as a window of its own beside it).
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QCoreApplication::processEvents();
+        QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        zolva::ui::HelpWindow* help = pressF1(focus);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->topicName(), QString::fromLatin1(c.topic)) << "F1";
+
+        // Help > Contents of the tool's own menu.
+        zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAction* contents = nullptr;
+        for (QAction* menu : frame->menuBar()->actions())
+            if (menu->menu() != nullptr && menu->text() == QLatin1String("&Help"))
+                contents = menu->menu()->actions().value(0);
+        ASSERT_NE(contents, nullptr);
+        EXPECT_EQ(contents->text(), QStringLiteral("&Contents"));
+        contents->trigger();
+        help = zolva::ui::helpWindow();
+        ASSERT_NE(help, nullptr) << "Help > Contents shows a help window";
+        EXPECT_EQ(help->topicName(), QString::fromLatin1(c.contentsShowsTheTool ? c.topic : "contents"));
+
+        zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    if (hadPath)
+        qputenv("ZOLPATH", oldPath);
+    else
+        qunsetenv("ZOLPATH");
     EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
 }
 
