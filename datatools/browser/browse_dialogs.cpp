@@ -233,17 +233,24 @@ CBrowseSaveDlg::CBrowseSaveDlg(CBrowseTool&, const QString& applicationFile, QWi
     setObjectName(QString::number(browsectl::kBrowseSaveTemplate));
     setWindowTitle(QStringLiteral("Browser"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("Layout File &Name:"), this));
+    // Each label's letter takes the keyboard to the field below it.
+    auto* nameLabel = new QLabel(QStringLiteral("Layout File &Name:"), this);
+    column->addWidget(nameLabel);
     name_ = new QLineEdit(this);
     name_->setObjectName(QString::number(browsectl::SaveName));
+    nameLabel->setBuddy(name_);
     column->addWidget(name_);
-    column->addWidget(new QLabel(QStringLiteral("&Description:"), this));
+    auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
+    column->addWidget(descriptionLabel);
     descriptionEdit_ = new QLineEdit(this);
     descriptionEdit_->setObjectName(QString::number(browsectl::SaveDescription));
+    descriptionLabel->setBuddy(descriptionEdit_);
     column->addWidget(descriptionEdit_);
-    column->addWidget(new QLabel(QStringLiteral("Browser &Layout File Names:"), this));
+    auto* listLabel = new QLabel(QStringLiteral("Browser &Layout File Names:"), this);
+    column->addWidget(listLabel);
     list_ = new QListWidget(this);
     list_->setObjectName(QString::number(browsectl::SaveList));
+    listLabel->setBuddy(list_);
     list_->addItems(AllLayoutFiles());
     column->addWidget(list_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -294,10 +301,11 @@ CBrowseFilterDlg::CBrowseFilterDlg(CBrowseTool& browser, QWidget* parent) : QDia
     setObjectName(QString::number(browsectl::kBrowseFilterTemplate));
     setWindowTitle(browseText(browsetext::FilterCaption));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(
-        new QLabel(QStringLiteral("&Records where (one test a line, for example REGION EQ 'EAST'):"), this));
+    auto* label = new QLabel(QStringLiteral("&Records where (one test a line, for example REGION EQ 'EAST'):"), this);
+    column->addWidget(label);
     lines_ = new QPlainTextEdit(this);
     lines_->setObjectName(QString::number(browsectl::FilterLines));
+    label->setBuddy(lines_);
     lines_->setPlainText(browser.layout().filters.join(QLatin1Char('\n')));
     column->addWidget(lines_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -13,10 +13,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 
 #include <functional>
 
@@ -139,6 +141,7 @@ bool CBrowseTool::Open()
         return false;
     }
     setWidget(client_);
+    placeDefaults();
     open_ = true;
     if (QMdiArea* parent = mdiArea()) {
         connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -363,10 +366,17 @@ bool CBrowseTool::onCommand(int id)
             RunSaveDialog();
             return true;
         case bc::Close:
-        case bc::Exit:
+            // The layout is saved and the data closed; the window stays for New or Open.
+            CanClose();
             if (!layout_.fileName.isEmpty())
                 SaveLayout();
-            close();
+            CloseData();
+            layout_.Reset();
+            delete widget();
+            client_ = nullptr;
+            return true;
+        case bc::Exit:
+            Exit();
             return true;
         case bc::Undo:
         case bc::Cut:
@@ -475,7 +485,7 @@ bool CBrowseTool::OpenData()
             singleBySegment[static_cast<std::size_t>(s)] = view;
             singles_.push_back(view);
             singleFrames_.push_back(frame);
-            placeFrame(frame, view->title(), nullptr);
+            placeFrame(frame, view->title(), nullptr, s, view->isRoot());
             continue;
         }
         auto* view = new CMultiRecordView(this, s, access_, layout_.readOnly != 0);
@@ -492,7 +502,7 @@ bool CBrowseTool::OpenData()
         bySegment[static_cast<std::size_t>(s)] = view;
         views_.push_back(view);
         frames_.push_back(frame);
-        placeFrame(frame, view->title(), view);
+        placeFrame(frame, view->title(), view, s, view->isRoot());
     }
     if (encrypted)
         browseBox(browseText(browsetext::Encrypted), ui::MB_ICONEXCLAMATION);
@@ -644,7 +654,7 @@ bool CBrowseTool::RunFontDialog()
     return true;
 }
 
-void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table)
+void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table, int segment, bool root)
 {
     BrowsePlacement placement;
     int layoutValue = 0;
@@ -656,10 +666,35 @@ void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::
             frame->hide();
         else
             frame->show();
-    } else {
-        frame->resize(420, 220);
-        frame->show();
+        return;
     }
+    unplaced_.emplace_back(frame, segment);
+    if (root)
+        frame->show();
+    else
+        frame->hide();
+}
+
+void CBrowseTool::placeDefaults()
+{
+    if (client_ == nullptr || unplaced_.empty())
+        return;
+    // The client area has no size of its own until the browser's window lays it out.
+    if (QLayout* own = QWidget::layout())
+        own->activate();
+    QSize client = client_->contentsRect().size();
+    if (client.width() < 60 || client.height() < 60)
+        client = size();
+    if (frames_.size() + singleFrames_.size() == 1) {
+        unplaced_.front().first->setGeometry(QRect(QPoint(0, 0), client));
+    } else {
+        const QStyle* look = client_->style();
+        const int step = look->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, client_) +
+                         look->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, client_);
+        for (const auto& [frame, segment] : unplaced_)
+            frame->setGeometry(segment * step, segment * step, client.width() * 2 / 3, client.height() * 2 / 3);
+    }
+    unplaced_.clear();
 }
 
 void CBrowseTool::CloseData()
@@ -677,11 +712,39 @@ void CBrowseTool::CloseData()
     frames_.clear();
     singles_.clear();
     singleFrames_.clear();
+    unplaced_.clear();
 }
 
 void CBrowseTool::Close()
 {
+    Exit();
+}
+
+bool CBrowseTool::Exit()
+{
+    if (exiting_)
+        return true;
+    CanClose();
+    if (owner() != nullptr && !owner()->ToolClosing(this))
+        return false;
+    if (!layout_.fileName.isEmpty())
+        SaveLayout();
+    CloseData();
+    OnMDIActivate(false);
+    exiting_ = true;
     close();
+    deleteLater();
+    return true;
+}
+
+void CBrowseTool::closeEvent(QCloseEvent* event)
+{
+    // The close box asks as Exit does.
+    if (!exiting_ && !Exit()) {
+        event->ignore();
+        return;
+    }
+    CSavedPosMDIChild::closeEvent(event);
 }
 
 void CBrowseTool::Activate()
@@ -846,6 +909,7 @@ bool CBrowseTool::RunNew()
     if (!OpenData())
         return false;
     setWidget(client_);
+    placeDefaults();
     setWindowTitle(QStringLiteral("Data Browser - %1").arg(layout_.master));
     if (mdiActive_ && shell::shellFrame() && shell::shellFrame()->mdiArea() == mdiArea())
         shell::shellFrame()->SetToolMenu(BuildMenu(), kWindowPopup);

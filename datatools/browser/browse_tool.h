@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QMdiArea;
@@ -84,6 +85,9 @@ public:
     void Close() override;
     void Activate() override;
     bool CanClose() override;
+    // Asks the owner whether the browser may go; when it agrees, saves the layout, closes the
+    // data and the window (which deletes itself) and answers true.
+    bool Exit();
     bool Save() override { return SaveLayout(); }
 
     bool onCommand(int id) override;
@@ -145,11 +149,20 @@ public:
     CSingleRecordView* activeSingle() const { return activeSingle_; }
     void SetActiveSingle(CSingleRecordView* view);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool OpenData();
     void CloseData();
     std::vector<BrowseGridLine> gridLines() const;
-    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table);
+    // A view's window from its line of the layout; a view the layout does not place is shown only
+    // when it is the root's and waits for placeDefaults() to be given its place.
+    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table, int segment, bool root);
+    // The places of the windows the layout did not place, once the client area has its size: the
+    // only view fills the client area; otherwise each is two thirds of it, stepped down and right
+    // by a title bar's height per segment.
+    void placeDefaults();
     // The frame of the view with the title, multi-record or single; null for none.
     QMdiSubWindow* frameOfTitle(const QString& title) const;
     void closeChooser();
@@ -167,10 +180,12 @@ private:
     std::vector<CSingleRecordView*> singles_;
     std::vector<QMdiSubWindow*> singleFrames_;
     CSingleRecordView* activeSingle_ = nullptr;
+    std::vector<std::pair<QMdiSubWindow*, int>> unplaced_;  // windows and their segments
     // The chooser's list: it owns the chooser and tells the browser of the user's picks.
     std::unique_ptr<CSelectionList> selection_;
     std::set<QString> picked_;  // titles of the views picked in the chooser
     bool open_ = false;
+    bool exiting_ = false;
     bool mdiActive_ = false;
     int buttonsInserted_ = 0;
 };

@@ -166,6 +166,29 @@ void CFileToolDefinesDlg::OnDelete()
     updateButtons();
 }
 
+void CFileToolDefinesDlg::SetPlace(const QRect& place)
+{
+    place_ = place;
+    move(place.topLeft());
+    resize(place.size());
+}
+
+void CFileToolDefinesDlg::setVisible(bool visible)
+{
+    if (visible && !isVisible() && place_.isValid()) {
+        move(place_.topLeft());
+        resize(place_.size());
+    }
+    CModelessHelpDialog::setVisible(visible);
+}
+
+void CFileToolDefinesDlg::moveEvent(QMoveEvent* event)
+{
+    CModelessHelpDialog::moveEvent(event);
+    if (isVisible() && place_.isValid())
+        place_.moveTopLeft(pos());
+}
+
 void CFileToolDefinesDlg::closeEvent(QCloseEvent* event)
 {
     // Close only hides: the window lives as long as the file tool.
@@ -176,6 +199,8 @@ void CFileToolDefinesDlg::closeEvent(QCloseEvent* event)
 void CFileToolDefinesDlg::resizeEvent(QResizeEvent* event)
 {
     CModelessHelpDialog::resizeEvent(event);
+    if (isVisible() && place_.isValid())
+        place_.setSize(size());
     const int buttonWidth = buttons_[0]->sizeHint().width();
     const int buttonHeight = buttons_[0]->sizeHint().height();
     const int strip = buttonWidth + 16;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/help_dialog.h"
 
+#include <QRect>
 #include <QString>
 
 class QListWidget;
@@ -38,9 +39,16 @@ public:
     QListWidget* list() const { return list_; }
     QPushButton* button(int id) const;
 
+    // The window's place on the screen (its frame's top left and its size), taken again each time it is shown (a window system may
+    // still report the place the window had when it was first mapped); a move by the user while
+    // it is shown becomes the new place.
+    void SetPlace(const QRect& place);
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void fill();
@@ -50,6 +58,7 @@ private:
     schema::CMASTERSEGMENT* segment_;
     QListWidget* list_ = nullptr;
     QPushButton* buttons_[4]{};
+    QRect place_;
 };
 
 }  // namespace zolva::datatools

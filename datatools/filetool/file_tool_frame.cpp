@@ -18,7 +18,6 @@
 #include "shell/frame_services.h"
 #include "shell/generated_procedure.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -482,8 +481,11 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
     setWidget(client_);
 
     if (area != nullptr)
-        activation_ = connect(area, &QMdiArea::subWindowActivated, this,
-                              [this](QMdiSubWindow* window) { onActivated(window == this); });
+        activation_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            // A dialog or a tool window taking the keyboard leaves the tool active.
+            if (window != nullptr || !isVisible())
+                onActivated(window == this);
+        });
     const QString title =
         QStringLiteral("MASTER FILE : %1 (%2)").arg(text(master_->GETMASTERFILENAME()), text(master_->GETSUFFIX()));
     QRect place;
@@ -711,8 +713,7 @@ void CFileToolFrame::placeToolWindows()
         canvas->move(client_->mapToGlobal(QPoint(client.width() - canvas->width(), client.height())));
     }
     if (defines_ != nullptr) {
-        defines_->move(client_->mapToGlobal(QPoint(0, client.height())));
-        defines_->resize(client.width() * 2 / 3, 150);
+        defines_->SetPlace(QRect(client_->mapToGlobal(QPoint(0, client.height())), QSize(client.width() * 2 / 3, 150)));
     }
 }
 
@@ -732,10 +733,22 @@ void CFileToolFrame::onActivated(bool active)
     if (active == active_)
         return;
     active_ = active;
-    if (diagram_ != nullptr && diagram_->Canvas() != nullptr && diagram_->Canvas()->isVisible())
-        diagram_->Show(active, nullptr);
-    if (defines_ != nullptr && defines_->isVisible() && !active)
-        defines_->Show(false, QApplication::activeWindow());
+    const bool hasDiagram = diagram_ != nullptr && diagram_->Canvas() != nullptr;
+    if (!active) {
+        diagramWasShown_ = hasDiagram && diagram_->Canvas()->isVisible();
+        definesWereShown_ = defines_ != nullptr && defines_->isVisible();
+        // Another child of the area takes over: neither window is the one activated.
+        if (diagramWasShown_)
+            diagram_->Show(false, nullptr);
+        if (definesWereShown_)
+            defines_->Show(false, nullptr);
+    } else {
+        if (hasDiagram && diagramWasShown_)
+            diagram_->Show(true, nullptr);
+        if (defines_ != nullptr && definesWereShown_)
+            defines_->Show(true, nullptr);
+        diagramWasShown_ = definesWereShown_ = false;
+    }
     if (shell::shellFrame() == nullptr || shell::shellFrame()->mdiArea() != mdiArea())
         return;
     if (active) {

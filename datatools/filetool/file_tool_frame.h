@@ -234,6 +234,10 @@ private:
     int changeMode_ = changemode::AllChanges;
     bool open_ = false;
     bool active_ = false;
+    // The tool windows that were shown when another window of the workbench took over; they
+    // come back when the tool is active again.
+    bool diagramWasShown_ = false;
+    bool definesWereShown_ = false;
     bool closing_ = false;
 };
 

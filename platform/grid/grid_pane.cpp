@@ -662,9 +662,14 @@ bool GridPane::focusNextPrevChild(bool next)
 void GridPane::keyPressEvent(QKeyEvent* event)
 {
     if (editing_) {
-        // Keys that reach the grid while a cell is edited belong to the edit.
-        if (QWidget* editor = editorOf(current_.column))
+        // Keys that reach the grid while a cell is edited belong to the edit. A key the editor
+        // does not take comes back up through its parent, the viewport: it stops here.
+        QWidget* editor = editorOf(current_.column);
+        if (editor != nullptr && !forwardingKey_) {
+            forwardingKey_ = true;
             QApplication::sendEvent(editor, event);
+            forwardingKey_ = false;
+        }
         return;
     }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;

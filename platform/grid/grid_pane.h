@@ -118,6 +118,7 @@ private:
     bool cellModified_ = false;
     bool recordModified_ = false;
     bool editing_ = false;
+    bool forwardingKey_ = false;  // a key handed to the cell's editor, which may hand it back
     std::vector<std::byte> beforeEdit_;
     std::vector<QWidget*> editors_;
     std::set<std::int32_t> selected_;

@@ -12,6 +12,7 @@
 #include "shell/shell_object.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -356,6 +357,33 @@ TEST_F(BrowseCommandsTest, SaveAsTakesATypedNameAndAFileChosenFromTheList)
     tool->onCommand(bc::SaveAs);
     EXPECT_EQ(description, QStringLiteral("Old one"));
     EXPECT_EQ(QFileInfo(tool->layout().fileName).fileName(), QStringLiteral("OLD.BRW"));
+}
+
+TEST_F(BrowseCommandsTest, EveryLabelLetterOfTheDialogsLeadsToItsField)
+{
+    auto tool = open({QStringLiteral("SALES"), QString()});
+    ASSERT_NE(tool, nullptr);
+    CBrowseSaveDlg save(*tool, QString(), tool.get());
+    CBrowseLocateDlg locate(*tool, tool.get());
+    CBrowseOpenDlg opening{QString()};
+    CBrowseFilterDlg filter(*tool, tool.get());
+    struct Case {
+        const char* name;
+        QDialog* dialog;
+        int labels;  // how many labels carry a letter
+    };
+    for (const Case& c :
+         {Case{"save", &save, 3}, Case{"locate", &locate, 2}, Case{"open", &opening, 1}, Case{"filter", &filter, 1}}) {
+        int lettered = 0;
+        for (const QLabel* label : c.dialog->findChildren<QLabel*>()) {
+            if (!label->text().contains(u'&'))
+                continue;
+            ++lettered;
+            ASSERT_NE(label->buddy(), nullptr) << c.name << ": " << label->text().toStdString();
+            EXPECT_TRUE(c.dialog->isAncestorOf(label->buddy())) << c.name << ": " << label->text().toStdString();
+        }
+        EXPECT_EQ(lettered, c.labels) << c.name;
+    }
 }
 
 TEST_F(BrowseCommandsTest, TheFilterDialogKeepsABadLineOnScreenAndTheOldFilterInForce)

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,6 +186,99 @@ TEST_F(BrowseToolTest, ARegionOutsideTheAcceptListIsRefusedUnlessOneIsChosen)
     EXPECT_EQ(lines(scratch_ / "SALES.FTM")[0].substr(0, 5), "WEST ");
 }
 
+TEST_F(BrowseToolTest, ExitAsksTheOwnerAndOnlyThenClosesAndGoes)
+{
+    struct Owner : zolva::shell::CToolDocument {
+        bool agree = false;
+        int asked = 0;
+        int Confirm(std::int16_t, QWidget*, zolva::shell::CShellObject*, unsigned) override { return zolva::ui::IDNO; }
+        bool ToolClosing(zolva::shell::CShellObject*) override
+        {
+            ++asked;
+            return agree;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool byCloseBox;
+    };
+    for (const Case& c : {Case{"File > Exit", false}, Case{"the close box", true}}) {
+        Owner owner;
+        request_ = {QStringLiteral("SALES"), QString()};
+        QPointer<CBrowseTool> tool = new CBrowseTool(&request_, &owner, QString(), &area_);
+        ASSERT_TRUE(tool->Open()) << c.name;
+        tool->show();
+        zolva::test::settle();
+        auto leave = [&] {
+            if (c.byCloseBox)
+                tool->close();
+            else
+                tool->onCommand(browsecmd::Exit);
+            zolva::test::settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        leave();
+        ASSERT_FALSE(tool.isNull()) << c.name << ": the owner said no";
+        EXPECT_TRUE(tool->isVisible()) << c.name;
+        EXPECT_EQ(tool->views().size(), 1u) << c.name;
+        owner.agree = true;
+        leave();
+        EXPECT_EQ(owner.asked, 2) << c.name;
+        EXPECT_TRUE(tool.isNull()) << c.name << ": the browser is gone";
+        delete tool.data();
+    }
+}
+
+TEST_F(BrowseToolTest, TheSelectDialogRefusesOnCancelAndWritesTheValueChosen)
+{
+    const auto before = lines(scratch_ / "SALES.FTM");
+    auto tool = open({QStringLiteral("SALES"), QString()});
+    ASSERT_NE(tool, nullptr);
+    CMultiRecordView* view = tool->views().front();
+    const int region = column(view, "REGION");
+    struct Case {
+        const char* name;
+        int pick;           // the row chosen in the dialog, or -1 for Cancel
+        std::string first;  // the first record's region afterwards
+    };
+    for (const Case& c : {Case{"cancel", -1, before[0].substr(0, 5)}, Case{"the second value", 1, "WEST "}}) {
+        QStringList offered;
+        QString title;
+        // The dialog itself, answered by keys once it is up.
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            title = dialog->windowTitle();
+            auto* list = dialog->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->item(i)->text();
+            if (c.pick < 0) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                list->setCurrentRow(c.pick);
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+        };
+        // Cancel leaves MID typed in the cell, so the second move asks again.
+        if (c.pick < 0)
+            typeInto(view, 0, region, QStringLiteral("MID"));
+        QTimer::singleShot(0, answer);
+        QTest::keyClick(view->gridWindow(), Qt::Key_Down);
+        zolva::test::settle();
+        EXPECT_EQ(offered, (QStringList{"EAST", "WEST", "NORTH", "SOUTH"})) << c.name;
+        EXPECT_TRUE(title.contains(QStringLiteral("REGION"))) << c.name;
+        std::int32_t record = -1;
+        int at = -1;
+        view->GetCurCell(record, at);
+        EXPECT_EQ(record, c.pick < 0 ? 0 : 1) << c.name;
+        EXPECT_EQ(lines(scratch_ / "SALES.FTM")[0].substr(0, 5), c.first) << c.name;
+    }
+}
+
 TEST_F(BrowseToolTest, ADepartmentFillsItsEmployeesAndAnEmployeeItsPay)
 {
     const auto file = lines(scratch_ / "EMPLOYEE.FTM");
@@ -237,6 +332,73 @@ TEST_F(BrowseToolTest, ADepartmentFillsItsEmployeesAndAnEmployeeItsPay)
             zolva::test::settle();
             zolva::test::saveShot(tool->grab(), QStringLiteral("browser_employee.png"));
         }
+    }
+}
+
+TEST_F(BrowseToolTest, OnlyTheRootsWindowOpensUntilTheLayoutPlacesAnother)
+{
+    // EMPLOYEE's segments in order: DEPT (the root), EMPLOYEE, PAYREC, JOBSEG.
+    struct Case {
+        const char* name;
+        const char* master;
+        std::string layout;  // the layout file's text, none when empty
+        bool single;
+        std::vector<const char*> shown;
+    };
+    const std::vector<Case> cases = {
+        {"one segment", "SALES", "", false, {"SALES"}},
+        {"several segments", "EMPLOYEE", "", false, {"DEPT"}},
+        {"several, single-record", "EMPLOYEE", "[VIEW]\nMultiRecordViewer=0\n", true, {"DEPT"}},
+        {"a child placed shown",
+         "EMPLOYEE",
+         "[GRIDS]\n PAYREC=1,-1,-1,-1,-1,40,50,440,250\n",
+         false,
+         {"DEPT", "PAYREC"}},
+        {"the root placed hidden", "EMPLOYEE", "[GRIDS]\n DEPT=0,-1,-1,-1,-1,40,50,440,250\n", false, {}},
+        // Nine zeros place nothing: the rule holds.
+        {"an empty placement", "EMPLOYEE", "[GRIDS]\n PAYREC=0,0,0,0,0,0,0,0,0\n", false, {"DEPT"}},
+    };
+    for (const Case& c : cases) {
+        QString layout;
+        if (!c.layout.empty()) {
+            layout = QString::fromStdString((scratch_ / "PLACED.BRW").string());
+            std::ofstream(layout.toStdString()) << c.layout;
+        }
+        auto tool = open({QString::fromLatin1(c.master), layout});
+        ASSERT_NE(tool, nullptr) << c.name;
+        const QSize client = tool->client()->contentsRect().size();
+        const QList<QMdiSubWindow*> frames = tool->client()->subWindowList();
+        ASSERT_EQ(frames.size(), std::string(c.master) == "SALES" ? 1 : 4) << c.name;
+        QStringList shown;
+        QStringList wanted;
+        for (const char* name : c.shown)
+            wanted << QString::fromLatin1(name);
+        int step = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            const QString title = frames[i]->windowTitle().trimmed();
+            if (frames[i]->isVisible())
+                shown << title;
+            if (c.layout.find(" " + title.toStdString() + "=1") != std::string::npos) {
+                EXPECT_EQ(frames[i]->geometry(), QRect(40, 50, 400, 200)) << c.name << " " << title.toStdString();
+            } else if (frames.size() == 1) {
+                EXPECT_EQ(frames[i]->geometry(), QRect(QPoint(0, 0), client)) << c.name;
+            } else if (c.layout.find(" " + title.toStdString() + "=0,-1") == std::string::npos) {
+                // Each window is two thirds of the client area, a step further per segment.
+                if (i == 1)
+                    step = frames[1]->geometry().left();
+                EXPECT_EQ(frames[i]->geometry(),
+                          QRect(i * step, i * step, client.width() * 2 / 3, client.height() * 2 / 3))
+                    << c.name << " " << title.toStdString();
+            }
+        }
+        if (frames.size() > 1)
+            EXPECT_GT(step, 10) << c.name;
+        else
+            EXPECT_GT(client.width(), 500) << c.name;
+        EXPECT_EQ(shown, wanted) << c.name;
+        EXPECT_EQ(tool->singleViews().empty(), !c.single) << c.name;
+        if (c.name == std::string("several segments"))
+            zolva::test::saveShot(tool->grab(), QStringLiteral("browser_employee_opened.png"));
     }
 }
 

@@ -326,6 +326,57 @@ const char* const kTree =
     "SEGNAME=LEAF, SEGTYPE=S0, PARENT=LEFT, $\nFIELDNAME=F1, USAGE=A4, ACTUAL=A4, $\n"
     "SEGNAME=RIGHT, SEGTYPE=S0, PARENT=ROOT, $\nFIELDNAME=R1, USAGE=A4, ACTUAL=A4, $\n";
 
+TEST(FileToolFrame, TheToolWindowsStayThroughADialogAndComeBackWithTheTool)
+{
+    Place place("SALES.MAS");
+    CFileToolFrame& tool = place.open();
+    ASSERT_TRUE(tool.Open());
+    tool.Activate();
+    place.area.setActiveSubWindow(&tool);
+    settle();
+    QWidget* diagram = tool.diagram()->Canvas();
+    QWidget* defines = tool.definesDialog();
+    ASSERT_TRUE(diagram->isVisible());
+    ASSERT_TRUE(defines->isVisible());
+    struct Case {
+        const char* name;
+        bool diagramShown;  // before another child takes over
+        bool definesShown;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"the diagram only", true, false},
+                          Case{"the list only", false, true}, Case{"neither", false, false}}) {
+        diagram->setVisible(c.diagramShown);
+        defines->setVisible(c.definesShown);
+        // A dialog taking the keyboard leaves the tool active: nothing hides.
+        emit place.area.subWindowActivated(nullptr);
+        settle();
+        EXPECT_EQ(diagram->isVisible(), c.diagramShown) << c.name;
+        EXPECT_EQ(defines->isVisible(), c.definesShown) << c.name;
+        // Another child hides both; the tool, active again, shows what was shown.
+        auto* other = place.area.addSubWindow(new QWidget);
+        other->show();
+        place.area.setActiveSubWindow(other);
+        settle();
+        EXPECT_FALSE(diagram->isVisible()) << c.name;
+        EXPECT_FALSE(defines->isVisible()) << c.name;
+        place.area.setActiveSubWindow(&tool);
+        settle();
+        EXPECT_EQ(diagram->isVisible(), c.diagramShown) << c.name;
+        EXPECT_EQ(defines->isVisible(), c.definesShown) << c.name;
+        delete other;
+        place.area.setActiveSubWindow(&tool);
+        settle();
+    }
+    // The list keeps the place it was given while it was hidden.
+    const QRect wanted(12, 600, 500, 150);
+    defines->hide();
+    tool.definesDialog()->SetPlace(wanted);
+    defines->move(300, 300);  // as a window system reporting its first place late
+    defines->show();
+    settle();
+    EXPECT_EQ(QRect(defines->pos(), defines->size()), wanted);
+}
+
 TEST(FileToolFrame, ThePageSwitchesRenamesAndMovesSegments)
 {
     Place place("TREE.MAS", kTree);

@@ -9,12 +9,22 @@ the change is saved is answered Yes and the browser is left with File > Exit. Th
 then differ from the sample's in the bytes of that one field only (cmp -l), and zavize's
 REGIONS.ZEX must total the new count. Then the same on the ZOLVA database SALESDB that zavize
 holds from SALES: sqlite3 finds the file whole and that one row changed, and a report on SALESDB
-totals the new count. A screenshot of the browser is kept in $ZOLVA_SHOTS (else
-<build>/x11-shots), and one of each failed step.
+totals the new count. Then the refusals: REGION MID brings up the Select list of EAST, WEST,
+NORTH and SOUTH and Cancel keeps the file as it was; on EMPLOYEE (a layout file that shows its
+four grids) a JOBCODE missing from JOBS is refused with a message, and the file stays whole. The
+single-record view steps with Next and Previous and saves an edit of the second record's UNITS
+(only those bytes change). Under AutoLoad ON, OFF and SINGLE a department fills its employees, and
+ON alone fills the first employee's pay; a click on an employee fills it in any mode. Opened from
+SALES's Application Viewer, the open dialog lists the application's own masters; the filter
+REGION EQ 'EAST' is set and the layout saved with Save As: python3's configparser reads the
+file, and after a restart of the workbench the layout brings back the filter, the viewer kind and
+the grid's place (saved again, it holds the same). A screenshot
+of the browser is kept in $ZOLVA_SHOTS (else <build>/x11-shots), and one of each failed step.
 
     python3 tests/x11/browser_walk.py [build-dir [step numbers, as 1,2]]
 """
 
+import configparser
 import os
 import signal
 import subprocess
@@ -37,6 +47,22 @@ NEW_UNITS = 777
 BROWSE_BUTTON = (336, 53)
 # In the browser's open dialog, below its top edge: the first line of the list of masters.
 DIALOG_FIRST_MASTER = 38
+# The workbench's Previous and Next buttons while the browser is active.
+PREVIOUS_BUTTON, NEXT_BUTTON = (433, 53), (465, 53)
+# The single-record view of SALES: UNITS' value.
+SINGLE_UNITS = (617, 325)
+# EMPLOYEE under the layout below: DEPT's rows (from the first), EMPLOYEE's first EMP_ID cell and
+# its rows, the data areas of EMPLOYEE, PAYREC (below its first row, where the empty grid has its
+# new-record row) and JOBSEG, and the Options menu's AutoLoad items.
+FOUR_GRIDS = ("[VIEW]\nMasterFile=EMPLOYEE\nDescription=All four grids\n[GRIDS]\n"
+              " DEPT=1,-1,-1,-1,-1,0,0,560,260\n EMPLOYEE=1,-1,-1,-1,-1,0,260,560,560\n"
+              " PAYREC=1,-1,-1,-1,-1,560,0,1100,260\n JOBSEG=1,-1,-1,-1,-1,560,260,1100,560\n")
+DEPT_ROW, EMPLOYEE_ROW, ROW_STEP = (170, 143), (157, 402), 18.1
+EMPLOYEE_CELLS, PAYREC_CELLS, JOBSEG_CELLS = (115, 395, 555, 627), (630, 156, 955, 340), (630, 395, 1100, 620)
+AUTOLOAD_ITEMS = {"ON": (150, 138), "OFF": (150, 160), "SINGLE": (150, 182)}
+FILTER_ITEM = (150, 94)
+# In the record filter dialog, from its place: OK.
+FILTER_OK = (175, 220)
 
 
 class BrowserDisplay(ww.Display):
@@ -69,7 +95,9 @@ def number(word):
 
 
 
-def open_browser(s, master="SALES"):
+def open_browser(s, master="SALES", layout=0, single=False):
+    """The open dialog by the BROWSE button: the master, the layout file that many lines below
+    "<none>", and the viewer kind."""
     ww.show_manager(s)
     s.click((150, 80))  # the manager's title bar
     ww.choose(s, ww.MANAGER_FIRST_ICON)  # the SALES application
@@ -82,6 +110,10 @@ def open_browser(s, master="SALES"):
     s.click((x + 60, y + DIALOG_FIRST_MASTER))  # the first master of the list
     s.type(master)  # the list finds the master by its name
     time.sleep(0.3)
+    if layout:
+        s.keys("alt+f", *(["Down"] * layout))
+    if single:
+        s.keys("alt+s")
     s.settle()
     s.shot("browser_open_dialog")
     s.keys("Return")  # "<none>" and Multiple Record are the dialog's own choices
@@ -130,6 +162,219 @@ def edit_third_units(s):
     if NEW_UNITS - old_units not in grown:
         raise Failed("REGIONS.ZEX's total did not grow by %d: %r, then %r" % (NEW_UNITS - old_units,
                                                                            before_total, after_total))
+
+
+def leave_browser(s):
+    """File > Exit, saying No to a question about an unsaved record."""
+    before = set(s.windows("."))
+    s.menu("f", "x")
+    time.sleep(1)
+    s.answer_prompts(before)
+    s.settle()
+
+
+def unchanged(s, name):
+    run = subprocess.run(["cmp", os.path.join(ROOT, "examples", name), os.path.join(s.apps, name)],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        raise Failed("%s changed: %s" % (name, (run.stdout + run.stderr).strip()))
+
+
+def refusals(s):
+    open_browser(s)
+    s.type("MID")
+    s.keys("Return")
+    s.settle()
+    s.keys("Down")  # leaving the cell checks the value against REGION's list
+    select = wait(lambda: s.window("^Select a value for REGION$"), 10, "the Select list of REGION's values")
+    s.x("windowactivate", "--sync", select)
+    s.settle()
+    s.shot("browser_select")
+    s.keys("Escape")
+    wait(lambda: not s.window("^Select a value for REGION$"), 10, "the Select list to close")
+    s.keys("Escape")  # the edit is dropped
+    leave_browser(s)
+    unchanged(s, "SALES.FTM")
+
+    # The browser opens again after Exit, here on EMPLOYEE with its four grids shown.
+    with open(os.path.join(s.apps, "FOURGRID.BRW"), "w") as f:
+        f.write(FOUR_GRIDS)
+    open_browser(s, "EMPLOYEE", layout=1)
+    s.click(EMPLOYEE_ROW)
+    s.settle()
+    s.keys("Right", "Right", "Right", "Right")  # EMP_ID, LAST_NAME, FIRST_NAME, HIRE_DATE, JOBCODE
+    s.type("ZZZ")
+    s.keys("Return")
+    s.settle()
+    before = set(s.windows("."))
+    s.keys("Down")
+    message = next(iter(wait(lambda: set(s.windows(".")) - before, 10, "the refusal of JOBCODE ZZZ")))
+    s.x("windowactivate", "--sync", message)
+    s.settle()
+    s.shot("browser_jobcode_refused")
+    s.keys("Return")
+    wait(lambda: message not in s.windows("."), 10, "the refusal to close")
+    s.keys("Escape")
+    leave_browser(s)
+    unchanged(s, "EMPLOYEE.FTM")
+    if s.shell.poll() is not None:
+        raise Failed("the workbench ended with status %s" % s.shell.returncode)
+
+
+def single_record_view(s):
+    original = ww.read(os.path.join(ROOT, "examples", "SALES.FTM"))
+    open_browser(s, single=True)
+    s.shot("browser_single")
+    for button in (NEXT_BUTTON, NEXT_BUTTON, PREVIOUS_BUTTON):  # to the second record
+        s.click(button)
+        s.settle()
+    s.click(SINGLE_UNITS)
+    s.keys("ctrl+a")
+    s.type("55")
+    before = set(s.windows("."))
+    s.click(NEXT_BUTTON)  # leaving the record asks whether the change is saved
+    question = next(iter(wait(lambda: set(s.windows(".")) - before, 10, "the question whether the change is saved")))
+    s.x("windowactivate", "--sync", question)
+    s.keys("alt+y")
+    wait(lambda: question not in s.windows("."), 10, "the question to close")
+    s.settle()
+    leave_browser(s)
+    saved = ww.read(os.path.join(s.apps, "SALES.FTM"))
+    changed = [i for i in range(min(len(saved), len(original))) if saved[i] != original[i]]
+    first = RECORD + UNITS_AT
+    if len(saved) != len(original) or not changed or any(i < first or i >= first + UNITS_WIDTH for i in changed):
+        raise Failed("bytes other than the second record's UNITS changed: %r" % changed[:12])
+    if saved[first:first + UNITS_WIDTH] != b"   55":
+        raise Failed("the second record's UNITS hold %r" % saved[first:first + UNITS_WIDTH])
+
+
+def rows_with_ink(screen, box, first_centre, step, most=12):
+    x0, _, x1, _ = box
+    rows = 0
+    for i in range(most):
+        y = int(first_centre + i * step)
+        if ww.ink(screen, (x0, y - 5, x1, y + 5)) < 20:
+            break
+        rows += 1
+    return rows
+
+
+def employees_of_each_department(s):
+    lines = ww.read(os.path.join(ROOT, "examples", "EMPLOYEE.FTM")).decode("latin-1").splitlines()
+    counts = []
+    for line in lines:
+        if line.startswith("D"):
+            counts.append(0)
+        elif line.startswith("E"):
+            counts[-1] += 1
+    with open(os.path.join(s.apps, "FOURGRID.BRW"), "w") as f:
+        f.write(FOUR_GRIDS)
+    open_browser(s, "EMPLOYEE", layout=1)
+    # Each mode on another department: its employees come; its first employee's pay only under ON.
+    for row, mode in ((2, "ON"), (3, "OFF"), (4, "SINGLE")):
+        s.keys("alt+o")
+        time.sleep(0.4)
+        s.click(AUTOLOAD_ITEMS[mode])
+        s.settle()
+        s.click((DEPT_ROW[0], int(DEPT_ROW[1] + (row - 1) * ROW_STEP)))
+        s.settle()
+        screen = s.grab()
+        s.shot("browser_employee_autoload_%s" % mode.lower())
+        employees = rows_with_ink(screen, EMPLOYEE_CELLS, EMPLOYEE_ROW[1], ROW_STEP)
+        if employees != counts[row - 1]:
+            raise Failed("AutoLoad %s: department %d shows %d employees, not %d" % (mode, row, employees,
+                                                                                     counts[row - 1]))
+        pay = ww.ink(screen, PAYREC_CELLS)
+        if (pay > 50) != (mode == "ON"):
+            raise Failed("AutoLoad %s: the first employee's pay is %s" % (mode, "shown" if pay > 50 else "empty"))
+    # A click on an employee fills its pay and its job in any mode.
+    s.click((EMPLOYEE_ROW[0], int(EMPLOYEE_ROW[1] + ROW_STEP)))
+    s.settle()
+    screen = s.grab()
+    if ww.ink(screen, PAYREC_CELLS) <= 50 or ww.ink(screen, JOBSEG_CELLS) <= 50:
+        raise Failed("a click on an employee under AutoLoad SINGLE does not show its pay and job")
+    s.shot("browser_employee")
+    leave_browser(s)
+    unchanged(s, "EMPLOYEE.FTM")
+
+
+def save_layout_as(s, name, description):
+    s.menu("f", "a")  # File > Save As...
+    dialog = wait(lambda: s.window("^Browser$"), 10, "the browser's save dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.type(name)
+    s.keys("alt+d")
+    s.type(description)
+    s.keys("Return")
+    wait(lambda: not s.window("^Browser$"), 10, "the save dialog to close")
+    s.settle()
+    path = os.path.join(s.apps, name + ".BRW")
+    if not os.path.exists(path):
+        found = [os.path.join(d, f) for d, _, files in os.walk(s.folder) for f in files if f.upper().endswith(".BRW")]
+        raise Failed("Save As wrote no %s.BRW in the application's folder (layout files: %r)" % (name, found))
+    layout = configparser.ConfigParser(interpolation=None)
+    try:
+        layout.read(path, encoding="latin-1")
+    except configparser.Error as error:
+        raise Failed("configparser does not read %s.BRW: %s" % (name, error))
+    return layout
+
+
+def filter_saved_and_restored(s):
+    ww.open_sales_viewer(s)
+    s.click(BROWSE_BUTTON)
+    dialog = wait(lambda: s.window("^Browser$"), 10, "the browser's open dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.settle()
+    # The application's own list: SALES is found there without the path.
+    x, y, _, _ = s.geometry(dialog)
+    s.click((x + 60, y + DIALOG_FIRST_MASTER))
+    s.type("SALES")
+    time.sleep(0.3)
+    s.shot("browser_open_from_viewer")
+    s.keys("Return")
+    wait(lambda: not s.window("^Browser$"), 10, "the open dialog to close")
+    s.settle()
+    s.keys("alt+o")
+    time.sleep(0.4)
+    s.click(FILTER_ITEM)
+    wait(lambda: s.window("^Record Filtering$"), 10, "the record filter dialog")
+    s.x("windowactivate", "--sync", s.window("^Record Filtering$"))
+    s.type("REGION EQ 'EAST'")
+    s.shot("browser_filter")
+    s.click(relative_to(s, "^Record Filtering$", FILTER_OK))
+    wait(lambda: not s.window("^Record Filtering$"), 10, "the record filter dialog to close")
+    s.settle()
+    s.shot("browser_filtered")
+    first = save_layout_as(s, "EAST", "East only")
+    wanted = {"masterfile": "SALES", "multirecordviewer": "1", "description": "East only"}
+    view = dict(first["VIEW"]) if first.has_section("VIEW") else {}
+    if any(view.get(k) != v for k, v in wanted.items()) or not first.has_section("GRIDS") or \
+            dict(first["FILTERS"]) != {"count": "1", "_filter_0": "REGION EQ 'EAST'"}:
+        raise Failed("EAST.BRW does not hold the layout: %r" % {n: dict(first[n]) for n in first.sections()})
+    leave_browser(s)
+
+    # The workbench again, from its own settings: the layout brings everything back.
+    ww.stop(s.shell)
+    with open(os.path.join(s.folder, "zolshell-again.log"), "w") as log:
+        s.shell = subprocess.Popen([os.path.join(BUILD, "bin", "zolshell")], stdout=log, stderr=subprocess.STDOUT,
+                                   env=s.env, cwd=s.apps)
+    wait(lambda: s.window("^ZOLVA Workbench"), 20, "the workbench again")
+    s.settle()
+    open_browser(s, layout=1)
+    s.shot("browser_restored")
+    again = save_layout_as(s, "EAST2", "East only")
+    for section in ("VIEW", "FILTERS", "GRIDS"):
+        if dict(again[section]) != dict(first[section]):
+            raise Failed("after a restart the layout's %s is %r, not %r" % (section, dict(again[section]),
+                                                                            dict(first[section])))
+    leave_browser(s)
+    unchanged(s, "SALES.FTM")
+
+
+def relative_to(s, window, offset):
+    x, y, _, _ = s.geometry(s.window(window))
+    return x + offset[0], y + offset[1]
 
 
 HOLD_DATABASE = ("TABLE FILE SALES\n"
@@ -203,6 +448,14 @@ STEPS = [
      "bytes differ and REGIONS.ZEX totals the new count", edit_third_units, True),
     ("BROWSE: the ZOLVA database SALESDB, keys change the third instance's UNITS, Yes to save; sqlite3 finds "
      "that one row changed and the file whole, and a report totals the new count", edit_database_units, True),
+    ("Select refuses REGION MID (EAST, WEST, NORTH, SOUTH) and EMPLOYEE refuses a JOBCODE missing from JOBS; "
+     "the browser opens again after Exit, and both files stay whole", refusals, True),
+    ("the single-record view: Next, Next, Previous, the second record's UNITS changed and saved; only those "
+     "bytes differ", single_record_view, True),
+    ("EMPLOYEE's grids under AutoLoad ON, OFF and SINGLE: a department fills its employees, ON also the first "
+     "employee's pay, and a click on an employee fills its pay and job", employees_of_each_department, True),
+    ("from SALES's viewer: the filter REGION EQ 'EAST', Save As, configparser reads the layout; after a restart "
+     "the layout restores the filter, the viewer kind and the placement", filter_saved_and_restored, True),
 ]
 
 

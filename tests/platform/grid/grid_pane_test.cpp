@@ -229,6 +229,37 @@ TEST_F(GridPaneTest, CopiedRecordsPasteOverTheCurrentOnes)
     EXPECT_EQ(pane.message(msg::CanPaste, 0, 0), 0);
 }
 
+TEST_F(GridPaneTest, AKeyTheEditorLeavesDoesNotComeBackToIt)
+{
+    add(3);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CellBlock at{0, 1, 0, 0, nullptr};
+    pane.message(msg::SetCurCell, 0, GridArg(&at));
+    pane.setFocus();
+    QTest::keyClicks(&pane, QStringLiteral("M"));
+    ASSERT_TRUE(pane.isEditing());
+    // Keys sent to the grid while it edits: printable ones the editor takes, a lone modifier or
+    // a function key it leaves to its parent, the grid's viewport.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c :
+         {Case{"shift", Qt::Key_Shift, Qt::ShiftModifier}, Case{"control", Qt::Key_Control, Qt::ControlModifier},
+          Case{"a function key", Qt::Key_F7, Qt::NoModifier}, Case{"a letter", Qt::Key_I, Qt::ShiftModifier},
+          Case{"another", Qt::Key_D, Qt::ShiftModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers,
+                        c.key >= Qt::Key_A && c.key <= Qt::Key_Z ? QString(QChar(c.key)) : QString());
+        QApplication::sendEvent(&pane, &press);
+        EXPECT_TRUE(pane.isEditing()) << c.name;
+    }
+    QTest::keyClick(&pane, Qt::Key_Return);
+    EXPECT_FALSE(pane.isEditing());
+    EXPECT_EQ(pane.cellText(1, 0), QStringLiteral("MID"));
+}
+
 TEST(RecordCacheTest, InsertAndEraseKeepEachRecordWithItsNumber)
 {
     RecordCache cache;
