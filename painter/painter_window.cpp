@@ -6,11 +6,13 @@
 #include "painter/button_bar.h"
 #include "painter/column_items.h"
 #include "painter/field_pane.h"
+#include "painter/page_number_dlg.h"
 #include "painter/painter_menus.h"
 #include "painter/report_wnd.h"
 #include "painter/rulers.h"
 #include "painter/scroll_pane.h"
 #include "painter/text_panes.h"
+#include "painter/whole_report_item.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
@@ -26,6 +28,7 @@
 #include "shell/tool_launchers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -61,6 +64,9 @@ QString Trimmed(QString text)
 {
     return shell::TrimTrailingBlanks(text);
 }
+
+// Report > Page Number...: whether the report's pages are numbered.
+constexpr int kPageNumberCommand = 3117;
 
 // The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
 bool IsItemCommand(int id)
@@ -307,8 +313,17 @@ bool CQueryWnd::Open()
 
     QMdiArea* area = shell::shellFrame() != nullptr ? shell::shellFrame()->mdiArea() : nullptr;
     if (area != nullptr) {
-        activation_ = connect(area, &QMdiArea::subWindowActivated, this,
-                              [this](QMdiSubWindow* window) { OnActivated(window == this); });
+        activation_ = connect(area, &QMdiArea::subWindowActivated, this, [this, area](QMdiSubWindow* window) {
+            // None while another top-level window (a dialog) has the keys: the painter stays the
+            // current child, and the area does not report it again when the frame gets them back.
+            if (window == nullptr && area->currentSubWindow() == this && isVisible() && !isMinimized())
+                return;
+            // A report of a window that is no longer the active one (an activation handed on
+            // while it was being told) changes nothing: the newer report has been given.
+            if (window != area->activeSubWindow())
+                return;
+            OnActivated(window == this);
+        });
     }
     const QString title = TitleFor(procedureName_);
     if (area != nullptr) {
@@ -450,11 +465,30 @@ bool CQueryWnd::CanClose()
     return false;
 }
 
+void CQueryWnd::closeEvent(QCloseEvent* event)
+{
+    // The window goes through Close (or stays); the event itself never hides it.
+    event->ignore();
+    if (closing_)
+        return;
+    closing_ = true;
+    if (CanClose())
+        Close();
+    closing_ = false;
+}
+
 void CQueryWnd::Close()
 {
     if (owner() != nullptr && !owner()->ToolClosing(this))
         return;
     shell::CToolDocument* host = owner();
+    if (active_) {
+        // The painter's bars and menu go with it; a painter activated next brings them back.
+        active_ = false;
+        ActivateComments(false, nullptr);
+        PutAwaySharedWindows();
+    }
+    disconnect(activation_);
     hide();
     if (mdiArea() != nullptr)
         mdiArea()->removeSubWindow(this);
@@ -491,16 +525,23 @@ void CQueryWnd::OnActivated(bool active)
     }
     SyncPaneTexts();
     QMdiSubWindow* next = mdiArea() != nullptr ? mdiArea()->activeSubWindow() : nullptr;
-    if (dynamic_cast<CQueryWnd*>(next) == nullptr) {
-        PainterSharedWindows& shared = SharedWindows();
-        shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
-        shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
-        shared.sortGroupsVisible = shared.sortGroups != nullptr && shared.sortGroups->isVisible();
-        if (canvas_ != nullptr)
-            canvas_->SortGroupList().AttachWindow(nullptr);
-        ShowSharedWindows(false);
+    if (dynamic_cast<CQueryWnd*>(next) == nullptr)
+        PutAwaySharedWindows();
+}
+
+void CQueryWnd::PutAwaySharedWindows()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
+    shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+    shared.sortGroupsVisible = shared.sortGroups != nullptr && shared.sortGroups->isVisible();
+    if (canvas_ != nullptr)
+        canvas_->SortGroupList().AttachWindow(nullptr);
+    if (shared.sortGroups != nullptr)
+        shared.sortGroups->hide();
+    ShowSharedWindows(false);
+    if (shell::shellFrame() != nullptr)
         shell::shellFrame()->InstallShellMenu();
-    }
 }
 
 std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
@@ -630,6 +671,16 @@ bool CQueryWnd::onCommand(int id)
         case pcmd::kStyleNone:
             styleNone_ = !styleNone_;
             return true;
+        case kPageNumberCommand:
+            if (canvas_ != nullptr) {
+                std::int16_t choice = canvas_->pageNumberSetting;
+                CPageNumberDlg dialog(this, &choice);
+                if (dialog.DoModal() == ui::IDOK) {
+                    canvas_->pageNumberSetting = choice;
+                    SyncPaneTexts();
+                }
+            }
+            return true;
         case pcmd::kProcedurePane:
             procedurePane_->setVisible(!procedurePane_->isVisible());
             SharedWindows().procedureVisible = procedurePane_->isVisible();
@@ -707,11 +758,14 @@ bool CQueryWnd::onCommand(int id)
             return true;
         }
     }
+    if (canvas_ != nullptr && (id == barcmd::kVerb || (id >= barcmd::kVerbPrint && id <= barcmd::kVerbPrint + 4))) {
+        int kind = id - barcmd::kVerbPrint;
+        if (id == barcmd::kVerb)
+            kind = SharedWindows().buttonBar != nullptr ? SharedWindows().buttonBar->GetVerbIndex() : 0;
+        return ApplyKind(kind);
+    }
     if (canvas_ != nullptr && IsItemCommand(id)) {
-        int command = id;
-        if (id == barcmd::kVerb && SharedWindows().buttonBar != nullptr)
-            command = barcmd::kVerbPrint + SharedWindows().buttonBar->GetVerbIndex();
-        const int handled = canvas_->SendCommand(command);
+        const int handled = canvas_->SendCommand(id);
         canvas_->RequestRecalc();
         UpdateButtonBar();
         return handled != 0;
@@ -919,6 +973,26 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
     canvas_->FlushRecalc();
     SyncPaneTexts();
     UpdateButtonBar();
+}
+
+bool CQueryWnd::ApplyKind(int kind)
+{
+    // PRINT, SUM, BY, ACROSS, FOR and the verb code each kind writes into its entry.
+    static constexpr int kVerbCodes[] = {21, 2, 16, 18, 20};
+    const shell::CShellSettings* settings = shell::shellSettings();
+    const bool forRows = forRowPainter() || (settings != nullptr && settings->GetEmrOn() != 0);
+    if (kind < 0 || kind > 4 || (kind == 4 && !forRows))
+        return false;
+    if (dynamic_cast<CWholeReportItem*>(canvas_->CommandItem()) != nullptr) {
+        // Nothing selected: the kind is the one the next dropped field takes.
+        canvas_->insertionKind = kind;
+    } else {
+        canvas_->ApplyKindCommand(kind, kVerbCodes[kind]);
+        canvas_->FlushRecalc();
+    }
+    UpdateButtonBar();
+    SyncPaneTexts();
+    return true;
 }
 
 void CQueryWnd::ShowSortGroups(bool show)

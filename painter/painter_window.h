@@ -234,6 +234,10 @@ public:
     // dialog was accepted (the condition then stored, an empty one removed).
     bool EditBreakCondition(CBreakItem& item);
 
+protected:
+    // The close box and Ctrl+F4 take the path of File > Close: asked, and handed back to the opener.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void OnActivated(bool active);
     void WriteStyleSheetFile(const QString& besideDirectory = {});
@@ -243,7 +247,11 @@ private:
     void ReadSavedStyleText();
     // The painter-wide button bar and Fields pane docked for this painter, or put away.
     void ShowSharedWindows(bool show);
+    // The painter-wide windows hidden (their visibility remembered) and the frame's own menu back.
+    void PutAwaySharedWindows();
     void UpdateButtonBar();
+    // The kind buttons: the kind of the next dropped field, or the selected columns' new kind.
+    bool ApplyKind(int kind);
     // Shows the Sort/Group window on this painter's canvas, or hides it.
     void ShowSortGroups(bool show);
     bool CanRepeat(int repetitions) const;
@@ -274,6 +282,7 @@ private:
     bool parsed_ = false;
     bool opened_ = false;
     bool active_ = false;
+    bool closing_ = false;
     bool headingCenter_ = false;
     bool footingCenter_ = false;
     bool footingBottom_ = false;

@@ -479,8 +479,31 @@ int CReportWnd::TextLinesHeight(CReportItem& item)
         for (int i = 0; i < text->elements().GetCount(); ++i)
             lines = std::max(lines, static_cast<int>(text->elements().Item(i)->GetLine()));
         lines = std::max(lines, static_cast<int>(text->text().count(QLatin1Char('\n'))) + 1);
+        // An open editor's content may already be taller than its lines.
+        const int editing = text->EditorContentHeight();
+        if (editing >= 0)
+            return std::max(lines * item.GetLineHeight(), editing) + 2 * kEditorInset + 2;
     }
     return lines * item.GetLineHeight() + 2 * kEditorInset + 2;
+}
+
+void CReportWnd::PlaceItemEditors()
+{
+    for (const auto& part : parts_) {
+        auto* text = dynamic_cast<CTextLinesItem*>(part->owner);
+        if (text == nullptr)
+            continue;
+        // A selection changed while the layout was pending leaves no editor on an item it left.
+        if (text->HasOpenEditor() && text != current_ &&
+            std::find(selected_.begin(), selected_.end(), text) == selected_.end()) {
+            text->CloseEditor();
+            continue;
+        }
+        if (!text->WantsEditorOn(*part))
+            continue;
+        text->GetEditorRect(*part);
+        text->PlaceEditor(*part);
+    }
 }
 
 void CReportWnd::LayoutReport(int form)
@@ -639,6 +662,7 @@ void CReportWnd::LayoutReport(int form)
     IndexParts();
     const int mx = PanelMarginX();
     SetContentSize(QSize((w + 2 * kPanelGap + mx) * panelCount_ + mx, reportHeight_));
+    PlaceItemEditors();
     RebuildRegions();
 }
 

@@ -105,6 +105,8 @@ public:
     CPageHeadItem* PageHeadItem() const { return pageHead_.get(); }
     CPageFootItem* PageFootItem() const { return pageFoot_.get(); }
     CReportItem* CurrentItem() const { return current_; }
+    // The current item's part index.
+    int CurrentPartIndex() const { return currentPart_; }
     request::CConditionList& SelectionLines() { return selectionLines_; }
 
     // Settings the writer reads.
@@ -121,7 +123,8 @@ public:
     CPrinterDC& GetPrinterDC() override { return dc_; }
     bool ShowsTestData() const override { return testData_; }
     void Repaint() override { update(); }
-    void RepaintPanes() override {}
+    // The painter's panes follow the request: the same notice as a user's action.
+    void RepaintPanes() override { emit userActed(); }
     int GetReportHGrid() const override { return reportHGrid_; }
     int GetReportVGrid() const override { return reportVGrid_; }
     int GetColumnTotalMode() const override { return columnTotalMode_; }
@@ -406,6 +409,8 @@ private:
     int LeadingAcrossCount() const;
     bool HidesVerbTitles() const;
     int TextLinesHeight(CReportItem& item);
+    // Puts every open in-place editor over its part after a layout pass.
+    void PlaceItemEditors();
     int PageWidthPixels() const;
 
     // Painting and the pointer.

@@ -552,8 +552,13 @@ void CShellFrame::onSubWindowActivated()
         workbench_->UpdateCommandStates();
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     if (heir_ != nullptr && active != heir_ && !heir_->isHidden() && mdiArea_->subWindowList().contains(heir_)) {
+        // Handed on once this activation has been told to every window: activated from inside
+        // it, the later listeners would get the stale report after the new one.
         const QPointer<QMdiSubWindow> heir = std::exchange(heir_, nullptr);
-        mdiArea_->setActiveSubWindow(heir);
+        ui::postCall(this, [this, heir] {
+            if (heir != nullptr && !heir->isHidden() && mdiArea_->subWindowList().contains(heir))
+                mdiArea_->setActiveSubWindow(heir);
+        });
         return;
     }
     if (active != nullptr && !active->isHidden()) {

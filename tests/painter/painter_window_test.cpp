@@ -5,6 +5,7 @@
 #include "painter/button_bar.h"
 #include "painter/column_items.h"
 #include "painter/field_pane.h"
+#include "painter/page_number_dlg.h"
 #include "painter/painter_menus.h"
 #include "painter/report_wnd.h"
 #include "platform/engineif/czolapp.h"
@@ -1027,6 +1028,104 @@ TEST(PainterWindow, TheReportsOwnCommandsReachTheCanvasFromTheMenus)
     // Where/If opens its window beside the painter, and the menu checks it.
     ASSERT_TRUE(painter.onCommand(501));
     EXPECT_TRUE(StateOf(painter, 501).checked) << "Where / If";
+}
+
+TEST(PainterWindow, TheKindCommandsChangeTheSelectedColumnOrTheKindOfTheNextField)
+{
+    Place place;
+    Host host;
+    using Kind = bool (*)(const CColumnItem*);
+    const Kind print = [](const CColumnItem* c) { return dynamic_cast<const CPrintItem*>(c) != nullptr; };
+    const Kind sum = [](const CColumnItem* c) { return dynamic_cast<const CSumItem*>(c) != nullptr; };
+    const Kind by = [](const CColumnItem* c) { return dynamic_cast<const CByItem*>(c) != nullptr; };
+    const Kind across = [](const CColumnItem* c) { return dynamic_cast<const CAcrossItem*>(c) != nullptr; };
+    struct Case {
+        const char* name;
+        const char* field;  // the column selected first, null none
+        int command;        // a kind command, or 0 for a click on the button
+        int button;
+        Kind becomes;
+        const char* written;
+    } const cases[] = {
+        {"SUM to PRINT", "UNITS", 3101, 0, print, "PRINT UNITS"},
+        {"SUM to BY", "REVENUE", 3103, 0, by, "BY REVENUE"},
+        {"BY to SUM", "REGION", 3102, 0, sum, "SUM REGION"},
+        {"SUM to ACROSS", "UNITS", 3104, 0, across, "ACROSS UNITS"},
+        {"the BY button on a SUM column", "UNITS", 0, CPainterButtonBar::kByButton, by, "BY UNITS"},
+    };
+    for (const auto& c : cases) {
+        QStringList lines = kRegions;
+        CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+        ASSERT_TRUE(painter.Open()) << c.name;
+        painter.canvas()->SelectItem(ColumnOf(painter, c.field));
+        if (c.command != 0) {
+            EXPECT_TRUE(painter.onCommand(c.command)) << c.name;
+        } else {
+            CPainterButtonBar* buttons = PainterButtonBar();
+            buttons->UpdateButtons(painter.canvas()->CommandItem());
+            buttons->show();
+            // The click latches the button; the bar sends its command to the active painter.
+            QTest::mouseClick(buttons->button(c.button), Qt::LeftButton);
+            EXPECT_TRUE(painter.onCommand(barcmd::kVerb)) << c.name;
+        }
+        EXPECT_TRUE(c.becomes(ColumnOf(painter, c.field))) << c.name;
+        EXPECT_TRUE(painter.requestText().contains(QLatin1String(c.written))) << c.name << ":\n"
+                                                                              << painter.requestText().toStdString();
+        EXPECT_TRUE(painter.IsModified()) << c.name;
+    }
+
+    // With nothing selected a kind is the one the next field dropped on the canvas takes.
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    painter.canvas()->SelectItem(nullptr);
+    const QString before = painter.requestText();
+    for (int kind = 0; kind < 4; ++kind) {
+        EXPECT_TRUE(painter.onCommand(3101 + kind)) << kind;
+        EXPECT_EQ(painter.canvas()->insertionKind, kind);
+        EXPECT_TRUE(painter.canvas()->CommandItem()->GetCommandState(3101 + kind) & 8) << kind << " is checked";
+    }
+    EXPECT_EQ(painter.requestText(), before) << "no column changed";
+    // FOR needs the FOR-row painter, which is off here: nothing changes.
+    painter.canvas()->SelectItem(ColumnOf(painter, "UNITS"));
+    EXPECT_FALSE(painter.onCommand(3105));
+    EXPECT_TRUE(sum(ColumnOf(painter, "UNITS")));
+}
+
+TEST(PainterWindow, PageNumberSetsWhetherTheReportsPagesAreNumbered)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    struct Case {
+        int clicked;  // the choice clicked in the dialog
+        int button;   // OK or Cancel
+        const char* written;
+        const char* notWritten;
+    } const cases[] = {
+        {pagenumberids::On, ui::IDOK, "ON TABLE SET PAGE-NUM ON", "PAGE-NUM OFF"},
+        {pagenumberids::Off, ui::IDCANCEL, "ON TABLE SET PAGE-NUM ON", "PAGE-NUM OFF"},
+        {pagenumberids::Off, ui::IDOK, "ON TABLE SET PAGE-NUM OFF", "PAGE-NUM ON"},
+        {pagenumberids::Current, ui::IDOK, "TABLE FILE SALES", "PAGE-NUM"},
+    };
+    for (const auto& c : cases) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CPageNumberDlg*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog == nullptr)
+                return;
+            QTest::mouseClick(dialog->control(c.clicked), Qt::LeftButton, {}, QPoint(8, 8));
+            QTest::mouseClick(dialog->control(c.button), Qt::LeftButton);
+        });
+        EXPECT_TRUE(painter.onCommand(3117));
+        EXPECT_TRUE(shown) << c.clicked;
+        EXPECT_TRUE(painter.requestText().contains(QLatin1String(c.written))) << c.clicked << "/" << c.button << ":\n"
+                                                                              << painter.requestText().toStdString();
+        EXPECT_FALSE(painter.requestText().contains(QLatin1String(c.notWritten))) << c.clicked << "/" << c.button;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ pane's request follows, File > Run shows the report without the column, and its 
 those of zavize running the same request. In a second painter the Units Sold column is dragged
 with the mouse after REVENUE (the procedure pane and the report follow), Page Setup's left margin
 typed in narrows the painted page, View > Ruler with Size 50 % halves the page under a ruler of
-48 pixels an inch, and a record limit typed into Retrieval Limits is run as zavize runs it.
+48 pixels an inch, and a record limit typed into Retrieval Limits is run as zavize runs it. Once a
+report window closes, the painter active again shows its own menu and bars; Ctrl+F4 on the
+changed painter asks, Cancel keeps it, and No closes it with its menu, button bar and Fields pane.
 MARGINS.ZEX's TABLE chunk, which the painter cannot hold, gives its message and no painter. A
 screenshot of each failed step is kept in $ZOLVA_SHOTS (else <build>/x11-shots), and one of the
 painter (and of the canvas at 50 %) in any case.
@@ -263,6 +265,7 @@ MARGINS_ICON = (671, 131)
 MARGINS_CHUNK = (401, 115)
 # The frame's menu bar and tool bars: a painter puts its own menu and button bar there.
 FRAME_BARS = (0, 18, 1280, 100)
+MENU_ROW = (0, 18, 1280, 38)
 
 
 def margins_chunk_refused(s):
@@ -291,15 +294,68 @@ def margins_chunk_refused(s):
             raise Failed("MARGINS.ZEX changed")
 
 
+
+def menu_back_after_the_report(s):
+    """Run, then the report closed: the painter active again shows its own menu and bars."""
+    bars = region(s.grab(), FRAME_BARS)
+    before = set(s.windows("."))
+    s.menu("f", "u")
+    wait(lambda: ink(s.grab(), ww.REPORT_BOX) > 600, 30, "report window with the report's lines")
+    s.settle()
+    if region(s.grab(), FRAME_BARS) == bars:
+        raise Failed("the report window shows the painter's menu and bars")
+    ww.close_report(s, before)
+    s.settle()
+    if region(s.grab(), FRAME_BARS) != bars:
+        s.shot("painter_menu_after_report")
+        raise Failed("the painter is active again but the frame shows another window's menu or bars")
+    # A click on the painter's page keeps its menu (the buttons follow the selection).
+    menu = region(s.grab(), MENU_ROW)
+    s.click((CANVAS_PAGE[0] + 40, PAGE_ROW))
+    s.settle()
+    if region(s.grab(), MENU_ROW) != menu:
+        raise Failed("a click on the painter changed the frame's menu")
+
+
+def answer_question(s, before, key):
+    box = wait(lambda: set(s.windows(".")) - before, 10, "the question about the painter's changes")
+    time.sleep(0.5)
+    s.x("windowactivate", "--sync", next(iter(box)))
+    s.keys(key)
+    wait(lambda: not (set(s.windows(".")) - before), 10, "the question answered")
+    s.settle()
+
+
+def close_a_changed_painter(s):
+    """Ctrl+F4 on the changed painter asks; Cancel keeps it, No closes it with its menu and bars."""
+    screen = s.grab()
+    painter_bars, fields = region(screen, FRAME_BARS), region(screen, FIELDS_PANE)
+    before = set(s.windows("."))
+    s.keys("ctrl+F4")
+    s.shot("painter_close_question")
+    answer_question(s, before, "Escape")
+    if region(s.grab(), FRAME_BARS) != painter_bars:
+        raise Failed("Cancel did not keep the painter with its menu and bars")
+    s.keys("ctrl+F4")
+    answer_question(s, before, "alt+n")
+    screen = s.grab()
+    if region(screen, FRAME_BARS) == painter_bars:
+        raise Failed("the painter's menu and button bar stayed after it closed")
+    if region(screen, FIELDS_PANE) == fields:
+        raise Failed("the Fields pane stayed after the painter closed")
+
 STEPS = [
     ("REGIONS.ZEX's TABLE chunk opens the painter on its report", painter_opens_on_the_chunk, True),
     ("a column selected and deleted: Run shows the report without it, as zavize gives", delete_a_column_and_run,
      False),
+    ("the report closed: the painter active again has its menu and bars back", menu_back_after_the_report, False),
     ("a column dragged after another: the canvas and the procedure pane follow", drag_a_column, True),
     ("Page Setup's left margin typed in narrows the painted page", page_setup_margin, False),
     ("View > Ruler and Size 50 %: ticks 48 pixels an inch, the page half as wide", zoom_half_with_rulers, False),
     ("a record limit set in Retrieval Limits: Run gives zavize's report, in the dragged order and limited",
      retrieval_limit_run, False),
+    ("Ctrl+F4 on the changed painter asks; Cancel keeps it, No closes it with its menu and bars",
+     close_a_changed_painter, False),
     ("MARGINS.ZEX's chunk, which the painter cannot hold, gives its message and opens no painter",
      margins_chunk_refused, True),
 ]
