@@ -6,6 +6,7 @@
 
 #include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
+#include "shell/master_notice.h"
 
 #include <QString>
 
@@ -1084,7 +1085,11 @@ bool TWpFile::Impl::save(std::string_view path)
 
 bool TWpFile::Save(std::string_view path)
 {
-    return impl_->save(path);
+    if (!impl_->save(path))
+        return false;
+    // The painters on a data description written here take up its fields.
+    shell::CMasterNotice::instance().ReportSaved(QString::fromStdString(GetName()));
+    return true;
 }
 
 void TWpFile::Reset()

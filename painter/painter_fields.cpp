@@ -1,6 +1,7 @@
 // The painter's field list: regenerated when the data description changed, and its computed
 // fields edited in the Computes dialog and merged back into the report.
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "request/define_dlg.h"
 #include "request/define_field.h"
 #include "request/painter_warning.h"
+#include "request/sort_group_wnd.h"
+#include "request/table_request.h"
 #include "shell/field_list.h"
+#include "shell/master_notice.h"
 
 namespace zolva::painter {
 
@@ -69,6 +73,15 @@ QString cleanExpression(QString expression)
 
 }  // namespace
 
+void CQueryWnd::WatchMasterSaves()
+{
+    connect(&shell::CMasterNotice::instance(), &shell::CMasterNotice::masterSaved, this, [this](const QString& path) {
+        const shell::CFileInfo* info = fields_ != nullptr ? fields_->GetFileInfo() : nullptr;
+        if (info != nullptr && canvas_ != nullptr && shell::CMasterNotice::IsMasterOf(path, info->GetName()))
+            RegenerateFieldList();
+    });
+}
+
 bool CQueryWnd::RegenerateFieldList()
 {
     registerFieldListStrings();
@@ -95,6 +108,15 @@ bool CQueryWnd::RegenerateFieldList()
         same = *freshList.GetField(i + 1) == *described[static_cast<size_t>(i)];
     if (same)
         return false;
+    // The Sort/Group window is not drawn again until the list is settled.
+    request::CSortGroupWnd* window = canvas_->SortGroupList().Window();
+    const bool redraw = window != nullptr && window->IsRedrawOn();
+    if (redraw)
+        window->SetRedraw(false);
+    const auto resume = qScopeGuard([window, redraw] {
+        if (redraw)
+            window->SetRedraw(true);
+    });
 
     // Each used field's replacement: the new field of its name, else of its alias.
     const auto findNew = [&freshList](const shell::CZolField& old) -> shell::CZolField* {
@@ -135,6 +157,8 @@ bool CQueryWnd::RegenerateFieldList()
     takeAll(*list);
     for (shell::CZolField* field : takeAll(freshList))
         list->AddTail(field);
+    if (request_ != nullptr)
+        request_->SetLastFieldPosition(list->GetCount());
     for (shell::CZolField* field : computed)
         list->AddTail(field);
     // The parsed request may still point at the old fields: they are kept until the painter goes.

@@ -243,6 +243,7 @@ bool CQueryWnd::Open()
         return false;
     ++openPainters();
     opened_ = true;
+    WatchMasterSaves();
     headingCenter_ = request_->IsHeadingCenter();
     footingCenter_ = request_->IsFootingCenter();
     footingBottom_ = request_->IsFootingBottom();

@@ -220,6 +220,8 @@ public:
     // the question; the computed fields stay after its fields. Nothing changes when the parse
     // fails or the question is declined. True when the field list was regenerated.
     bool RegenerateFieldList();
+    // Regenerates the field list whenever the report's data description is saved.
+    void WatchMasterSaves();
     // Report > Computes: the report's computed fields in a modeless Define dialog (brought
     // forward when open); an accepted set is merged as MergeComputes does.
     void OpenComputes();

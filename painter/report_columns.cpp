@@ -101,6 +101,7 @@ void CReportWnd::FollowEntryVerb(CFieldColumnItem& column, int kind, int verbCod
                         : column.GetItemType() == kind::kAcross ? 3
                         : column.GetItemType() == kind::kSum    ? 1
                         : column.GetItemType() == kind::kPrint  ? 0
+                        : column.GetItemType() == kind::kFor    ? 4
                                                                 : -1;
     RequestRecalc();
     if (kind == kindNow) {

@@ -11,10 +11,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/engineif/czolva.h"
 
@@ -287,7 +291,52 @@ CSortGroupWnd::CSortGroupWnd() : ui::CModelessHelpDialog(0), CSortGroupList(null
     connect(to_, &QPushButton::clicked, this, [this] { OnTo(); });
     connect(delete_, &QPushButton::clicked, this, [this] { OnDelete(); });
     setAttribute(Qt::WA_Hover);
+    fitTitle();
     UpdateButtons();
+}
+
+void CSortGroupWnd::fitTitle()
+{
+    // The title bar's font is the desktop's, often bold; its buttons and the window icon take
+    // about four squares of the bar's height.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 12;
+    const int wanted = metrics.horizontalAdvance(windowTitle()) + 4 * bar + 4 * metrics.averageCharWidth();
+    const int extra = wanted - width();
+    if (extra <= 0)
+        return;
+    resize(wanted, height());
+    for (QWidget* w : std::initializer_list<QWidget*>{upperLabel_, columnsLabel_, lowerLabel_, upper_, lower_})
+        w->resize(w->width() + extra, w->height());
+    // The buttons stay together, in the middle under the lists.
+    for (QPushButton* b : {up_, down_, to_, delete_})
+        b->move(b->x() + extra / 2, b->y());
+}
+
+void CSortGroupWnd::showEvent(QShowEvent* event)
+{
+    ui::CModelessHelpDialog::showEvent(event);
+    if (placed_ || event->spontaneous())
+        return;
+    placed_ = true;
+    // The first time it shows, the window stands at the bottom right of the workbench, clear of
+    // the canvas's left edge where the columns begin, and grows upwards from there as rows come;
+    // after that it stays where the user puts it.
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner == nullptr || owner->geometry().isEmpty())
+        return;
+    const QScreen* screen = owner->screen();
+    const QRect area = owner->geometry();
+    const int margin = fontMetrics().height() * 2;
+    QPoint at(area.right() - frameGeometry().width() - margin, area.bottom() - frameGeometry().height() - margin);
+    if (screen != nullptr) {
+        const QRect avail = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - frameGeometry().width())));
+        at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() - frameGeometry().height())));
+    }
+    move(at);
 }
 
 CSortGroupWnd::~CSortGroupWnd()

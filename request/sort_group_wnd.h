@@ -121,6 +121,7 @@ public:
     void Renumber() override;
 
     void SetRedraw(bool redraw);
+    bool IsRedrawOn() const { return redraw_; }
     bool IsToAggr() const;
     void NotifyListChanged();
     void ForVerbFieldNames(QStringList& names) const;
@@ -148,8 +149,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the window and its lists so that the title shows beside the title bar's buttons.
+    void fitTitle();
     CSortListBox* listOf(POSITION pos) const;
     bool isDivider(POSITION pos) const { return pos != nullptr && pos == GetDivider(); }
 
@@ -164,6 +168,7 @@ private:
     QLabel* lowerLabel_;
     bool redraw_ = true;
     bool filling_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace zolva::request

@@ -68,6 +68,8 @@ public:
     bool IsFootingCenter() const { return footingCenter_ != 0; }
     bool IsFootingBottom() const { return footingBottom_ != 0; }
     int GetLastFieldPosition() const { return lastField_; }
+    // The data description's fields were read again: this many lead the field list now.
+    void SetLastFieldPosition(int count) { lastField_ = count; }
     bool HasAggregateVerb() const { return aggregateSeen_ != 0; }
     bool HasPerLevelSubtotal() const { return perLevelSubtotal_ != 0; }
     bool HasRowTotal() const { return rowTotal_ != 0; }

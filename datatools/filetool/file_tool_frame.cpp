@@ -17,6 +17,7 @@
 #include "shell/command_dialogs_forms.h"
 #include "shell/frame_services.h"
 #include "shell/generated_procedure.h"
+#include "shell/master_notice.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -628,6 +629,7 @@ bool CFileToolFrame::Save()
         return false;
     }
     setBaseline(written);
+    shell::CMasterNotice::instance().ReportSaved(path_);
     if (lines() != sharedEmptyLines())
         *lines() = MasterLinesAsText(written);
     return true;

@@ -24,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
 #include "shell/command_dialogs_forms.h"
+#include "shell/master_notice.h"
 #include "shell/tool_launchers.h"
 
 #include <QApplication>
@@ -191,9 +192,15 @@ TEST(FileToolFrame, ANewTitleSavesOnlyThatDeclaration)
     EXPECT_EQ(tool.master()->findField("UNITS")->GETTITLE(), "Units,Shipped");
     EXPECT_TRUE(tool.IsModified());
 
+    // The save tells the workbench which data description was written.
+    QStringList reported;
+    QObject listener;
+    QObject::connect(&zolva::shell::CMasterNotice::instance(), &zolva::shell::CMasterNotice::masterSaved, &listener,
+                     [&reported](const QString& path) { reported << path; });
     Boxes boxes;
     ASSERT_TRUE(tool.onCommand(filetoolcmd::Save));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(reported, QStringList{QString::fromStdString(place.file.string())});
     EXPECT_FALSE(tool.IsModified());
     EXPECT_EQ(place.folder(), std::vector<std::string>{"SALES.MAS"});
     const std::vector<std::string> old = CMASTERFILE::splitLines(before);
@@ -267,9 +274,15 @@ TEST(FileToolFrame, ADuplicateNameRefusesTheSaveAndTheToolStaysModified)
     typeInto(*tool.grid(), rowOf(tool, "CITY"), 1, QStringLiteral("region"));
     EXPECT_EQ(tool.grid()->lastStatus().isEmpty(), false);
     EXPECT_TRUE(tool.IsModified());
+    // A refused save reports no data description written.
+    QStringList reported;
+    QObject listener;
+    QObject::connect(&zolva::shell::CMasterNotice::instance(), &zolva::shell::CMasterNotice::masterSaved, &listener,
+                     [&reported](const QString& path) { reported << path; });
     {
         Boxes boxes;
         tool.onCommand(filetoolcmd::Save);
+        EXPECT_TRUE(reported.isEmpty());
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("Line "))) << boxes.texts.front().toStdString();
         EXPECT_TRUE(boxes.texts.front().contains(QStringLiteral("REGION"))) << boxes.texts.front().toStdString();

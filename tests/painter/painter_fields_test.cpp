@@ -2,11 +2,15 @@
 // name or alias, lost ones deleted after the question, nothing changed on a parse error or a No),
 // the computed fields of the Computes dialog merged into the report, and the canvas's helpers
 // for inserting computed columns and for its open editors.
+#include "editor/document_store.h"
+#include "painter/canvas_sort_list.h"
 #include "painter/column_items.h"
 #include "painter/painter_window.h"
 #include "painter/report_wnd.h"
 #include "platform/ui/message_box.h"
 #include "request/define_field.h"
+#include "request/sort_group_wnd.h"
+#include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/shell_object.h"
 #include "tests/examples/engine_run.h"
@@ -19,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,6 +52,8 @@ public:
         setenv("ZOLPATH", (dir_.path().string() + ";" + ZOLVA_EXAMPLES).c_str(), 1);
         previous_ = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest& box) {
             boxes.push_back(box.text.toStdString());
+            if (onBox)
+                onBox();
             return answer;
         });
         writeMaster(kFields);
@@ -69,8 +77,11 @@ public:
         "FIELDNAME=UNITS,  ALIAS=UN, USAGE=I5,     ACTUAL=A5, MISSING=ON, $\n"
         "FIELDNAME=PRICE,  ALIAS=PR, USAGE=P9.2,   ACTUAL=A9, $\n"
         "FIELDNAME=SOLD,   ALIAS=SD, USAGE=I8YYMD, ACTUAL=A8, $\n";
+    std::string master(const char* name = "GOODS.MAS") const { return (dir_.path() / name).string(); }
     std::vector<std::string> boxes;
     int answer = ui::IDYES;
+    // Called with each box before it is answered.
+    std::function<void()> onBox;
 
 private:
     ::zolva::test::ScratchDir dir_;
@@ -178,6 +189,89 @@ TEST(PainterFields, ARegeneratedListRebindsKeepsOrDeletesTheColumns)
                 EXPECT_EQ(field->GetSortGroupEntry()->GetFieldName(), column->field()->GetName()) << c.name;
             }
         }
+    }
+}
+
+// A painter on the data description, and one on another, while the description is edited and
+// saved in the text editor: the painter on it takes up the new fields at once, asking first when
+// a field it shows is gone; the other painter, and saves of other files, change nothing.
+TEST(PainterFields, ASavedDataDescriptionRegeneratesThePaintersOnIt)
+{
+    const char* request = "TABLE FILE GOODS\nSUM UNITS PRICE\nCOMPUTE TWICE/I8 = UNITS * 2;\nBY SHOP\nBY SOLD\nEND";
+    struct Case {
+        const char* name;
+        const char* saved;  // the file written
+        int line;           // the line of the file replaced (1 the first), 0 for none
+        const char* text;   // its new text, null to delete it
+        int answer;
+        const char* boxes;
+        const char* request;
+        int described;  // the data description's fields in the list
+    } const cases[] = {
+        {"an alpha field renamed, rebound by its alias", "GOODS.MAS", 3,
+         "FIELDNAME=STORE,  ALIAS=SH, USAGE=A6,     ACTUAL=A6, $", ui::IDYES, "",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY STORE BY SOLD END", 4},
+        {"a date field removed, Yes", "GOODS.MAS", 6, nullptr, ui::IDYES,
+         "Report fields will be lost if the field list is regenerated; do you wish to regenerate the field list?",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY SHOP END", 3},
+        {"a packed field removed, No", "GOODS.MAS", 5, nullptr, ui::IDNO,
+         "Report fields will be lost if the field list is regenerated; do you wish to regenerate the field list?",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY SHOP BY SOLD END", 4},
+        {"an integer field added at the end", "GOODS.MAS", 0,
+         "FIELDNAME=KEPT,   ALIAS=KP, USAGE=I3,     ACTUAL=A3, MISSING=ON, $", ui::IDYES, "",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY SHOP BY SOLD END", 5},
+        {"another data description saved", "OTHER.MAS", 6, nullptr, ui::IDYES, "",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY SHOP BY SOLD END", 4},
+        {"a text file of the same name saved", "GOODS.TXT", 6, nullptr, ui::IDYES, "",
+         "TABLE FILE GOODS SUM UNITS AND PRICE AND COMPUTE TWICE/I8 = UNITS * 2; BY SHOP BY SOLD END", 4},
+    };
+    for (const Case& c : cases) {
+        Place place;
+        Opened opened(request);
+        ASSERT_TRUE(opened.ok) << c.name;
+        CQueryWnd& painter = *opened.painter;
+        Opened other("TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND");
+        ASSERT_TRUE(other.ok) << c.name;
+        const std::string otherBefore = requestOf(*other.painter);
+        ASSERT_EQ(painter.request()->GetLastFieldPosition(), 4) << c.name;
+        // The Sort/Group window shows this painter's list, and is not drawn while the list changes.
+        request::CSortGroupWnd window;
+        window.Create(nullptr);
+        painter.canvas()->SortGroupList().AttachWindow(&window);
+        window.show();
+        ::zolva::test::settle();
+        std::vector<bool> drawnDuringBox;
+        place.onBox = [&] { drawnDuringBox.push_back(window.upperList()->updatesEnabled()); };
+        place.answer = c.answer;
+
+        if (std::string(c.saved) != "GOODS.MAS")
+            std::filesystem::copy_file(place.master(), place.master(c.saved));
+        editor::TWpFile file;
+        ASSERT_TRUE(file.Load(place.master(c.saved), false)) << c.name;
+        if (c.line == 0)
+            file.AppendLine(c.text);
+        else if (c.text == nullptr)
+            file.DeleteLine(c.line);
+        else
+            file.ReplaceLine(c.line, c.text);
+        ASSERT_TRUE(file.Save()) << c.name << " " << file.lastError();
+        ::zolva::test::settle();
+
+        EXPECT_EQ(place.boxes.empty() ? std::string() : place.boxes.back(), c.boxes) << c.name;
+        EXPECT_EQ(requestOf(painter), c.request) << c.name;
+        EXPECT_EQ(painter.request()->GetLastFieldPosition(), c.described) << c.name;
+        // The computed field stays after the described ones.
+        shell::CZolFieldList* list = painter.fieldList()->fields();
+        ASSERT_EQ(list->GetCount(), c.described + 1) << c.name;
+        EXPECT_EQ(list->GetField(c.described + 1)->GetName(), QStringLiteral("TWICE")) << c.name;
+        // The window shows the columns' entries again, and draws again.
+        EXPECT_EQ(static_cast<int>(drawnDuringBox.size()), *c.boxes != 0 ? 1 : 0) << c.name;
+        for (const bool drawn : drawnDuringBox)
+            EXPECT_FALSE(drawn) << c.name;
+        EXPECT_TRUE(window.upperList()->updatesEnabled()) << c.name;
+        EXPECT_EQ(window.upperList()->count(), c.described == 3 ? 4 : 5) << c.name;
+        EXPECT_EQ(requestOf(*other.painter), otherBefore) << c.name;
+        painter.canvas()->SortGroupList().AttachWindow(nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 // following; the list heights; and screenshots of the window and of a refusal box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <initializer_list>
 
 #include "request/painter_warning.h"
 #include "request/sort_group_wnd.h"
@@ -180,6 +183,61 @@ TEST(SortGroupWndTest, ListsGrowWithTheirRowsAndTheBottomEdgeStays)
     EXPECT_EQ(bound.window.upperList()->height(), 9 * h + 3);
     EXPECT_EQ(bound.window.lowerList()->height(), h + 3);
     EXPECT_EQ(bound.window.geometry().bottom(), bottom);
+}
+
+// The window is wide enough for its whole title beside the title bar's buttons, its lists and
+// buttons inside it; it first opens at the bottom right of the workbench and keeps the place the
+// user gives it afterwards.
+TEST(SortGroupWndTest, TheWindowShowsItsTitleAndOpensAtTheWorkbenchsBottomRight)
+{
+    zolva::request::test::RequestPlace place;
+    QWidget frame;
+    frame.setGeometry(20, 30, 760, 540);
+    frame.show();
+    zolva::test::settle();
+    CSortGroupList canvas;
+    CSortGroupWnd window;
+    window.Create(&frame);
+    canvas.Attach(&window);
+    for (const char* item : {"By REGION", "By SALE_DATE", "Sum UNITS", "Max UNIT_PRICE", "Print RETURNS"}) {
+        const QString text = QString::fromLatin1(item);
+        const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+        canvas.AppendEntry(new CSortGroupEntry(VerbCodeFromWord(text.left(space)), text.mid(space + 1), true));
+    }
+    canvas.Renumber();
+    window.Attach(&canvas);
+    window.show();
+    zolva::test::settle();
+
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GT(window.width(), metrics.horizontalAdvance(window.windowTitle()) + 3 * metrics.height());
+    const QRect inside = window.rect();
+    for (QWidget* part : std::initializer_list<QWidget*>{window.upperList(), window.lowerList(), window.lowerLabel(),
+                                                         window.button(sgw::kUp), window.button(sgw::kDown),
+                                                         window.button(sgw::kTo), window.button(sgw::kDelete)})
+        EXPECT_TRUE(inside.contains(part->geometry())) << part->objectName().toStdString();
+    // Each row's editor fits in its list.
+    EXPECT_GE(window.upperList()->viewport()->width(), window.upperList()->editor()->width());
+    EXPECT_EQ(window.upperList()->count(), 4);
+
+    const QRect workbench = frame.geometry();
+    const QRect shown = window.frameGeometry();
+    EXPECT_TRUE(workbench.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_GT(shown.left(), workbench.center().x());
+    EXPECT_GT(shown.bottom(), workbench.center().y());
+
+    // Rows that come later grow it upwards, its bottom edge where it was.
+    canvas.AppendEntry(new CSortGroupEntry(verb::kSum, QStringLiteral("COST"), true));
+    window.Renumber();
+    zolva::test::settle();
+    EXPECT_EQ(window.frameGeometry().bottom(), shown.bottom());
+
+    window.hide();
+    window.move(workbench.topLeft() + QPoint(40, 40));
+    const QPoint moved = window.pos();
+    window.show();
+    zolva::test::settle();
+    EXPECT_EQ(window.pos(), moved);
 }
 
 TEST(SortGroupWndTest, DetachingEmptiesAndHidesTheWindow)

@@ -53,6 +53,12 @@ def the_window_shows_the_report_fields(s):
     x, y, w, h = s.geometry(window)
     if ink(s.grab(), (x, y, x + w, y + h)) < 300:
         raise Failed("the Sort/Group window shows no rows")
+    # Wide enough for its whole title in openbox's bar, and at the right of the screen, off the
+    # canvas's first columns.
+    if w < 250:
+        raise Failed("the Sort/Group window is %d pixels wide: its title is cut" % w)
+    if x + w / 2 < ww.SCREEN[0] / 2 or x + w > ww.SCREEN[0] or y < 0 or y + h > ww.SCREEN[1]:
+        raise Failed("the Sort/Group window opens at %d,%d (%dx%d), not at the workbench's right" % (x, y, w, h))
     s.shot("painter_sortgroup_window")
 
 
