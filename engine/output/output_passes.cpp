@@ -536,6 +536,21 @@ void bindPageNumber()
     pass.computedPage = pag.pageNumber();
 }
 
+// Puts a value into its field's value slot, where the compiled code reads it; a value of
+// another type or longer than the field's slot is left out.
+void bindFieldValue(const FLDTAB& fld, FORVAL& recbuf, int32_t field, const std::byte* value, int16_t type,
+                    int32_t length)
+{
+    if (field <= 0 || value == nullptr || length <= 0)
+        return;
+    const FLDTAB::Field f = fld.field(field);
+    if (f.dataType() != type || f.internalLength() < length)
+        return;
+    const auto slot = recbuf.valueAt(f.valueOffset(), length);
+    if (!slot.empty())
+        std::memcpy(slot.data(), value, static_cast<size_t>(length));
+}
+
 // Works out the computed columns of ACROSS cell a (1 without ACROSS) of the row in ROWVAL: the
 // row's key values (the ACROSS keys from the cell's record image) and the cell's finished value
 // columns go into their fields' value slots, where the compiled code reads them; each computed
@@ -552,14 +567,7 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
     const auto area = recbuf.recordValueArea();
     const std::vector<std::byte> saved(area.begin(), area.end());
     const auto bind = [&](int32_t field, const std::byte* value, int16_t type, int32_t length) {
-        if (field <= 0 || value == nullptr || length <= 0)
-            return;
-        const FLDTAB::Field f = fld.field(field);
-        if (f.dataType() != type || f.internalLength() < length)
-            return;
-        const auto slot = recbuf.valueAt(f.valueOffset(), length);
-        if (!slot.empty())
-            std::memcpy(slot.data(), value, static_cast<size_t>(length));
+        bindFieldValue(fld, recbuf, field, value, type, length);
     };
     const int32_t n = srt.sortLevels();
     const int32_t byKeys = n - srt.acrossLevels();
@@ -743,14 +751,7 @@ void computeAcrossColumns(const SRTBLK& srt, int32_t cells, const std::byte* cel
     const auto area = recbuf.recordValueArea();
     const std::vector<std::byte> saved(area.begin(), area.end());
     const auto bind = [&](int32_t field, const std::byte* value, int16_t type, int32_t length) {
-        if (field <= 0 || value == nullptr || length <= 0)
-            return;
-        const FLDTAB::Field f = fld.field(field);
-        if (f.dataType() != type || f.internalLength() < length)
-            return;
-        const auto slot = recbuf.valueAt(f.valueOffset(), length);
-        if (!slot.empty())
-            std::memcpy(slot.data(), value, static_cast<size_t>(length));
+        bindFieldValue(fld, recbuf, field, value, type, length);
     };
     const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
     for (int32_t k = 1; k <= byKeys; ++k) {
