@@ -556,8 +556,12 @@ void CShellFrame::onSubWindowActivated()
         // it, the later listeners would get the stale report after the new one.
         const QPointer<QMdiSubWindow> heir = std::exchange(heir_, nullptr);
         ui::postCall(this, [this, heir] {
-            if (heir != nullptr && !heir->isHidden() && mdiArea_->subWindowList().contains(heir))
-                mdiArea_->setActiveSubWindow(heir);
+            if (heir == nullptr || heir->isHidden() || !mdiArea_->subWindowList().contains(heir))
+                return;
+            mdiArea_->setActiveSubWindow(heir);
+            // The window left may put the frame's own menu back after the frame heard of the heir:
+            // the heir's menu is decided again once every window has been told.
+            ui::postCall(this, [this] { onSubWindowActivated(); });
         });
         return;
     }
